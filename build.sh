@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# One entry point for setting up, building, running and testing Reelmark.
+#   ./build.sh run [FILE...]   build and start the program (sample clip and project by default)
+#   ./build.sh test            build and run every test
+#   ./build.sh test --sanitize the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh bench           build and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config clang
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
+  xvfb xauth
+)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() { # build <dir> [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+cmd=${1:-test}; shift || true
+case "$cmd" in
+  run)
+    install_missing_packages
+    build build
+    samples/make-samples.sh build/samples >/dev/null
+    if [ $# -eq 0 ]; then set -- build/samples/sample.hpv; fi
+    if [ ! -x build/bin/reelmark ]; then
+      # The window is not built yet: show what the program reads from the project.
+      exec build/bin/hpvtool dump "$@"
+    fi
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display: starting under Xvfb (xvfb-run). Use a desktop session to see the window."
+      exec xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/reelmark "$@"
+    fi
+    exec build/bin/reelmark "$@"
+    ;;
+  test)
+    install_missing_packages
+    if [ "${1:-}" = "--sanitize" ]; then
+      build build-asan -DREELMARK_SANITIZE=ON -DREELMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+      export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+      ctest --test-dir build-asan --output-on-failure -j 2
+    else
+      build build
+      ctest --test-dir build --output-on-failure -j 2
+    fi
+    ;;
+  bench)
+    install_missing_packages
+    build build
+    for b in build/bin/bench_*; do echo "== $b"; "$b"; done
+    ;;
+  *)
+    echo "usage: $0 run [FILE...] | test [--sanitize] | bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "doc/DocInterfaces.h"
+#include "model/CItemList.h"
+#include "model/CSequence.h"
+
+class Prompt;
+
+// The single document of the program: the sequence list and the current sequence,
+// the shot list, the hyperlink presets, the HPV file's path and the modified state.
+// It is the first receiver of every command: it handles the file and sequence
+// commands itself and forwards the video commands to the view.
+//
+// It reaches the windows only through the interfaces of DocInterfaces.h and the user
+// only through Prompt; without a view or a frame the operations that need them skip
+// those steps.
+class CMovieDoc {
+public:
+    static constexpr const char* kDefaultFileName = "sequences.hpv";
+    static constexpr const char* kFirstSequenceName = "sequence 001";
+    static constexpr const char* kSaveQuestion =
+        "Feel like saving sequences, before proceeding ?";
+
+    explicit CMovieDoc(Prompt& prompt);
+    virtual ~CMovieDoc();
+    CMovieDoc(const CMovieDoc&) = delete;
+    CMovieDoc& operator=(const CMovieDoc&) = delete;
+
+    void AttachView(IDocView* view) { m_pView = view; }
+    void AttachFrame(IDocFrame* frame) { m_pFrame = frame; }
+    IDocView* GetView() const { return m_pView; }
+    IDocFrame* GetFrame() const { return m_pFrame; }
+    Prompt& GetPrompt() const { return m_prompt; }
+
+    // --- Sequence store -------------------------------------------------------------
+    // Appends an empty sequence, makes it current and marks the document modified.
+    CSequence* CreateSequence();
+    CSequence* GetCurrentSequence() const { return m_pCurrentSequence; }
+    void SetCurrentSequence(CSequence* sequence) { m_pCurrentSequence = sequence; }
+    CItemList& GetSequences() const { return *m_pSequences; }
+    // Stores the rectangle drawn at frame into the current sequence; previous is the
+    // frame stored last in this recording run, -1 for the first one.
+    void RecordKeyframe(int32_t frame, int32_t previous, int32_t x1, int32_t y1, int32_t x2,
+                        int32_t y2);
+    bool MoveToFirstSequence();
+    bool MoveToNextSequence();
+    // "sequence " and the zero-padded count, bumped past names already taken.
+    std::string NextSequenceName();
+
+    // --- Hotspot of the current sequence -------------------------------------------
+    bool HasKeyframeAt(int32_t frame);
+    bool HotspotAt(int32_t frame, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
+    bool HotspotAtStep(int32_t frame, int32_t step, int32_t* x1, int32_t* y1, int32_t* x2,
+                       int32_t* y2);
+
+    // --- Keyframer and mark trimming -----------------------------------------------
+    void OptimiseSequence(bool bReport);
+    void OnOptimiseCurrent();
+    void OnOptimiseAll();
+    bool TrimStart(int32_t frame);
+    bool TrimEnd(int32_t frame);
+
+    // --- HPV files -------------------------------------------------------------------
+    // Command 32789: asks to save, shows the open dialog, reads the chosen file.
+    void OnOpenSequenceFile();
+    // Reads the file at path as if it had been chosen in the open dialog (the command
+    // line, the tools).
+    void ReadSequenceFile(const std::string& path);
+    // Writes the sequence list; with bAskName a save dialog chooses the file first.
+    bool WriteSequenceFile(bool bAskName);
+
+    // --- Document state and commands -----------------------------------------------
+    void SetModified(bool bModified);
+    bool IsModified() const { return m_bSequencesModified; }
+    std::string GetTitle() const;
+    // Asks about unsaved sequences; false when the user cancelled.
+    bool SaveModified();
+
+    void AddDefaultSequence();
+    void SelectSequenceFromSelector();
+    void NewSequence();
+    void OnDeleteSequence();
+    void OnPreviousSequence();
+    void OnNextSequence();
+    void OnSaveSequences();
+    void OnSaveSequencesAs();
+    void OnCloseSequenceFile();
+    void OnFrameNumberEdited();
+    void OnReopenVideo();
+
+    // Routes a command id as the document's command table says; false when the id is
+    // not the document's.
+    bool OnCommand(int commandId);
+    // Fills the state of a command's item; false when the id is not the document's.
+    bool OnUpdateCommand(int commandId, CommandUpdate* update);
+
+    const std::string& GetFilePath() const { return m_strFilePath; }
+    const std::string& GetFileName() const { return m_strFileName; }
+    bool HasFilePath() const { return m_bHasFilePath; }
+    CItemList& GetShots() const { return *m_pShots; }
+    CItemList& GetHyperlinkPresets() const { return *m_pHyperlinkPresets; }
+
+protected:
+    // Asks "Feel like saving..." when modified; false when the user cancelled.
+    bool AskToSaveBeforeLosing();
+    ISequenceSelector* Selector() const {
+        return m_pFrame ? m_pFrame->GetSequenceSelector() : nullptr;
+    }
+
+    Prompt& m_prompt;
+    IDocView* m_pView = nullptr;
+    IDocFrame* m_pFrame = nullptr;
+
+    CSequence* m_pCurrentSequence = nullptr;
+    std::unique_ptr<CItemList> m_pSequences;
+    std::unique_ptr<CItemList> m_pShots;
+    std::unique_ptr<CItemList> m_pHyperlinkPresets;
+    bool m_bSequencesModified = false;
+    bool m_bHasFilePath = false;
+    CSequence* m_pSavedSequence = nullptr;
+    std::string m_strFilePath = kDefaultFileName;
+    std::string m_strFileName = kDefaultFileName;
+};

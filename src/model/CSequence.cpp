@@ -1,0 +1,129 @@
+#include "model/CSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Truncates toward zero into 32 bits; values beyond the range saturate instead of
+// invoking undefined behaviour (only reachable with absurd stored corners).
+int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+int32_t Interpolate(int32_t a, int32_t b, double t) {
+    double difference = static_cast<double>(static_cast<int64_t>(b) - a);
+    return TruncateToInt32(difference * t + a);
+}
+
+}  // namespace
+
+int32_t CSequence::LowerBound(int32_t frame) const {
+    auto it = std::lower_bound(m_items.begin(), m_items.end(), frame,
+                               [](const auto& item, int32_t f) { return item->GetNumber() < f; });
+    return static_cast<int32_t>(it - m_items.begin());
+}
+
+bool CSequence::FindByNumber(int32_t frame) {
+    if (m_items.empty()) return false;
+    int32_t index = LowerBound(frame);
+    bool found = index < GetCount() && GetAt(index)->GetNumber() == frame;
+    m_nCursor = found ? index : kNone;
+    return found;
+}
+
+bool CSequence::AddKeyframe(std::unique_ptr<CKeyframe> keyframe) {
+    if (!keyframe) return false;
+    int32_t frame = keyframe->GetNumber();
+    if (FindByNumber(frame)) {
+        GetCurrentKeyframe()->SetRect(keyframe->m_nX1, keyframe->m_nY1, keyframe->m_nX2,
+                                      keyframe->m_nY2);
+        return true;
+    }
+    if (IsEmpty() || frame > GetAt(GetCount() - 1)->GetNumber()) {
+        return AddTail(std::move(keyframe));
+    }
+    m_nCursor = LowerBound(frame);
+    return InsertBeforeCursor(std::move(keyframe));
+}
+
+void CSequence::SetCurrentRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (CKeyframe* keyframe = GetCurrentKeyframe()) keyframe->SetRect(x1, y1, x2, y2);
+}
+
+int32_t CSequence::GetFirstFrame() {
+    if (!MoveFirst()) return 0;
+    return GetCurrent()->GetNumber();
+}
+
+int32_t CSequence::GetLastFrame() {
+    if (!MoveLast()) return 0;
+    return GetCurrent()->GetNumber();
+}
+
+int32_t CSequence::CountUpTo(int32_t frame) const {
+    if (frame == std::numeric_limits<int32_t>::max()) return GetCount();
+    return LowerBound(frame + 1);
+}
+
+void CSequence::RemoveBetween(int32_t a, int32_t b) {
+    if (a == -1 || a == b) return;
+    int64_t lo = std::min(a, b);
+    int64_t hi = std::max(a, b);
+    if (hi - lo == 1) return;
+    int32_t first = CountUpTo(static_cast<int32_t>(lo));
+    int32_t last = LowerBound(static_cast<int32_t>(hi));
+    if (first < last) m_items.erase(m_items.begin() + first, m_items.begin() + last);
+    m_nCursor = kNone;
+}
+
+bool CSequence::HasKeyframeAt(int32_t frame) {
+    if (IsEmpty()) return false;
+    if (frame > GetAt(GetCount() - 1)->GetNumber() || frame < GetAt(0)->GetNumber()) return false;
+    return FindByNumber(frame);
+}
+
+bool CSequence::HotspotAt(int32_t frame, HotspotRect* rect) {
+    if (IsEmpty()) return false;
+    if (frame > GetAt(GetCount() - 1)->GetNumber() || frame < GetAt(0)->GetNumber()) return false;
+    int32_t index = LowerBound(frame);
+    const CKeyframe* after = KeyframeAt(index);
+    if (after->GetNumber() == frame) {
+        m_nCursor = index;
+        after->GetRect(&rect->nX1, &rect->nY1, &rect->nX2, &rect->nY2);
+        return true;
+    }
+    const CKeyframe* before = KeyframeAt(index - 1);
+    double t = static_cast<double>(static_cast<int64_t>(frame) - before->GetNumber()) /
+               static_cast<double>(static_cast<int64_t>(after->GetNumber()) - before->GetNumber());
+    rect->nX1 = Interpolate(before->m_nX1, after->m_nX1, t);
+    rect->nY1 = Interpolate(before->m_nY1, after->m_nY1, t);
+    rect->nX2 = Interpolate(before->m_nX2, after->m_nX2, t);
+    rect->nY2 = Interpolate(before->m_nY2, after->m_nY2, t);
+    return true;
+}
+
+bool CSequence::HotspotAtStep(int32_t frame, int32_t step, HotspotRect* rect) {
+    if (step == 0 || step == 1) return HotspotAt(frame, rect);
+    if (IsEmpty() || step < 0) return false;
+    int32_t first = GetAt(0)->GetNumber();
+    if (frame < first || frame > GetAt(GetCount() - 1)->GetNumber()) return false;
+    int64_t held = first + ((static_cast<int64_t>(frame) - first) / step) * step;
+    return HotspotAt(static_cast<int32_t>(held), rect);
+}
+
+void CSequence::SetUrlLink(const std::string& url) {
+    m_strURL = url;
+    m_nLinkType = kUrlLink;
+}
+
+void CSequence::SetSeekLink(int32_t frame) {
+    m_nLinkType = kSeekLink;
+    m_nSeekFrame = frame;
+}

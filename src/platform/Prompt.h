@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every message box and file dialog of the program goes through this seam: the
+// program shows Qt dialogs, tests answer from a script.
+class Prompt {
+public:
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    struct FileRequest {
+        bool bOpen = true;              // open dialog (else save dialog)
+        std::string strTitle;
+        std::string strDefaultExtension;  // appended to a name typed without one
+        std::string strFileName;          // proposed name
+        // (display text, patterns separated by ';') pairs, in order.
+        std::vector<std::pair<std::string, std::string>> filters;
+        bool bMustExist = false;          // refuse names of files that do not exist
+        bool bOverwritePrompt = true;
+    };
+
+    virtual ~Prompt() = default;
+
+    virtual Answer MessageBox(const std::string& text, Buttons buttons) = 0;
+    // The chosen full path, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
+
+    void Message(const std::string& text) { MessageBox(text, Buttons::Ok); }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Prompt.h"
+
+// A Prompt for tests: records every text it is shown and answers from queues. A
+// question (anything but a plain OK box) or a file dialog that the test did not queue
+// an answer for fails the test.
+class ScriptedPrompt : public Prompt {
+public:
+    Answer MessageBox(const std::string& text, Buttons buttons) override {
+        shown.push_back(text);
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text;
+            return Answer::Cancel;
+        }
+        Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::optional<std::string> ChooseFile(const FileRequest& request) override {
+        fileRequests.push_back(request);
+        if (files.empty()) {
+            ADD_FAILURE() << "unexpected file dialog: " << request.strTitle;
+            return std::nullopt;
+        }
+        std::optional<std::string> file = files.front();
+        files.pop_front();
+        return file;
+    }
+
+    std::vector<std::string> shown;            // every message and question, in order
+    std::deque<Answer> answers;                // answers to questions, in order
+    std::deque<std::optional<std::string>> files;  // file dialog results (nullopt: cancel)
+    std::vector<FileRequest> fileRequests;
+};
