@@ -25,6 +25,8 @@ public:
     static constexpr const char* kFirstSequenceName = "sequence 001";
     static constexpr const char* kSaveQuestion =
         "Feel like saving sequences, before proceeding ?";
+    static constexpr const char* kEmptyListMessage =
+        "The list of sequences is empty. You wouldn't save 0-length data, would you ?";
 
     explicit CMovieDoc(Prompt& prompt);
     virtual ~CMovieDoc();
