@@ -119,7 +119,8 @@ bool CMovieDoc::TrimStart(int32_t frame) {
     // The hotspot keeps its place at the new first frame.
     AddInterpolatedKeyframe(frame);
     SetModified(true);
-    sequence->RemoveIf([frame](const CNamedItem& keyframe) { return keyframe.GetNumber() < frame; });
+    sequence->RemoveIf(
+        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() < frame; });
     if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
     return true;
 }
@@ -139,7 +140,8 @@ bool CMovieDoc::TrimEnd(int32_t frame) {
     // The hotspot keeps its place at the new last frame.
     AddInterpolatedKeyframe(frame);
     SetModified(true);
-    sequence->RemoveIf([frame](const CNamedItem& keyframe) { return keyframe.GetNumber() > frame; });
+    sequence->RemoveIf(
+        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() > frame; });
     if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
     return true;
 }

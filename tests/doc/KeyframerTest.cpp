@@ -25,7 +25,8 @@ void Fill(CSequence* sequence, const std::vector<Key>& keys) {
 
 std::vector<int32_t> Frames(const CSequence& sequence) {
     std::vector<int32_t> frames;
-    for (int32_t i = 0; i < sequence.GetCount(); ++i) frames.push_back(sequence.GetAt(i)->GetNumber());
+    for (int32_t i = 0; i < sequence.GetCount(); ++i)
+        frames.push_back(sequence.GetAt(i)->GetNumber());
     return frames;
 }
 
@@ -51,7 +52,9 @@ std::vector<Key> SlowSlide() {
 TEST(KeyframerTest, DropsKeyframesNearTheLastKeptOneAndAlwaysKeepsTheLast) {
     // Centres 50, 60, 110, 112: 60 is 10 from 50 (dropped), 110 is 60 from 50 (kept),
     // 112 is only 2 from 110 but is the last keyframe.
-    DocFixture f({{10, 0, 0, 100, 100}, {11, 10, 0, 110, 100}, {12, 60, 0, 160, 100},
+    DocFixture f({{10, 0, 0, 100, 100},
+                  {11, 10, 0, 110, 100},
+                  {12, 60, 0, 160, 100},
                   {13, 62, 0, 162, 100}});
     f.doc.OnOptimiseCurrent();
     EXPECT_EQ(Frames(*f.doc.GetCurrentSequence()), (std::vector<int32_t>{10, 12, 13}));
@@ -72,7 +75,9 @@ TEST(KeyframerTest, KeptSetsOfSmallSequences) {
         {"one keyframe", {{5, 0, 0, 10, 10}}, {5}},
         {"two keyframes on the spot", {{5, 0, 0, 10, 10}, {6, 0, 0, 10, 10}}, {5, 6}},
         {"growing on the spot keeps first and last",
-         {{1, 400, 400, 600, 600}, {2, 390, 390, 610, 610}, {3, 300, 300, 700, 700},
+         {{1, 400, 400, 600, 600},
+          {2, 390, 390, 610, 610},
+          {3, 300, 300, 700, 700},
           {4, 0, 0, 1000, 1000}},
          {1, 4}},
         {"a move of exactly the threshold is kept",
@@ -104,7 +109,8 @@ TEST(KeyframerTest, ReportsTheGainWithTwoDecimals) {
 TEST(KeyframerTest, EmptyCurrentSequenceIsReportedAndLeftAlone) {
     DocFixture f({});
     f.doc.OnOptimiseCurrent();
-    EXPECT_EQ(f.prompt.shown, (std::vector<std::string>{"No optimisation inside an empty sequence."}));
+    EXPECT_EQ(f.prompt.shown,
+              (std::vector<std::string>{"No optimisation inside an empty sequence."}));
     EXPECT_FALSE(f.doc.IsModified());
 }
 
@@ -193,8 +199,8 @@ TEST(KeyframerTest, AllWithoutAnySequenceSaysSo) {
 
 // --- Trimming to the marks --------------------------------------------------------
 
-const std::vector<Key> kThreeKeys = {{0, 0, 0, 100, 100}, {10, 100, 0, 200, 100},
-                                     {20, 300, 100, 400, 300}};
+const std::vector<Key> kThreeKeys = {
+    {0, 0, 0, 100, 100}, {10, 100, 0, 200, 100}, {20, 300, 100, 400, 300}};
 
 TEST(TrimTest, StartInsideAGapKeepsTheInterpolatedHotspot) {
     DocFixture f(kThreeKeys);
@@ -257,8 +263,9 @@ TEST(TrimTest, CuttingEverythingAwayShowsTheEmptyNotice) {
         DocFixture f({{10, 0, 0, 10, 10}, {20, 0, 0, 10, 10}});
         f.prompt.answers = {Prompt::Answer::Yes};
         EXPECT_TRUE(c.bStart ? f.doc.TrimStart(c.nFrame) : f.doc.TrimEnd(c.nFrame));
-        EXPECT_EQ(f.prompt.shown, (std::vector<std::string>{
-                                      c.szQuestion, "Please note the current sequence is now empty."}));
+        EXPECT_EQ(f.prompt.shown,
+                  (std::vector<std::string>{c.szQuestion,
+                                            "Please note the current sequence is now empty."}));
         EXPECT_TRUE(f.doc.GetCurrentSequence()->IsEmpty());
         EXPECT_TRUE(f.doc.IsModified());
     }
