@@ -122,7 +122,8 @@ public:
     void OpenVideo(const std::optional<std::string>& path) override;
     // The video file dialog; false when cancelled (path unchanged).
     bool BrowseVideoFile(std::string* path);
-    // "Open video file...": a new video starts a fresh set of sequences.
+    // "Open video file...": a new video starts a fresh set of sequences (the document
+    // handles it and opens through its view).
     void ReopenVideo();
     void NoVideoMessage();
     std::string GetVideoFileName() const override { return m_bVideoLoaded ? m_strVideoPath : ""; }
@@ -159,7 +160,6 @@ private:
     bool BuildGraph(const std::string& path);
     // Drops the graph and the picture, back to the idle status text.
     void ReleaseSurfaces();
-    void DiscardSequencesForNewVideo();
 
     bool SliderToTime(int value, bool bWithinMarks, double* seconds) const;
     bool BeginTrack(double seconds);

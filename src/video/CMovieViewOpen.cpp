@@ -72,21 +72,8 @@ bool CMovieView::BrowseVideoFile(std::string* path) {
     return true;
 }
 
-void CMovieView::ReopenVideo() {
-    OpenVideo(std::nullopt);
-    if (m_bVideoLoaded) DiscardSequencesForNewVideo();
-}
-
-// The sequences of the previous video mean nothing on the new one: they go without a
-// question, and the document starts again with its default sequence.
-void CMovieView::DiscardSequencesForNewVideo() {
-    if (ISequenceSelector* selector =
-            m_doc.GetFrame() ? m_doc.GetFrame()->GetSequenceSelector() : nullptr) {
-        selector->RemoveAllEntries();
-    }
-    m_doc.SetCurrentSequence(nullptr);
-    m_doc.GetSequences().RemoveAll();
-    m_doc.AddDefaultSequence();
-}
+// The document owns the sequences that a new video discards: it opens through this
+// view and starts again with its default sequence.
+void CMovieView::ReopenVideo() { m_doc.OnReopenVideo(); }
 
 void CMovieView::NoVideoMessage() { ShowViewMessage(kNoVideoMessage); }

@@ -353,13 +353,33 @@ TEST_F(MovieViewTest, MarksKeepTheirOrder) {
     EXPECT_EQ(view.GetCurrentFrame(), 10);
 }
 
-TEST_F(MovieViewTest, MarksWithoutAVideoAskNoTrimQuestion) {
-    CSequence* sequence = doc.GetCurrentSequence();
-    for (int f : {10, 20}) {
+void AddKeyframes(CSequence* sequence, std::initializer_list<int> frames) {
+    for (int f : frames) {
         auto keyframe = std::make_unique<CKeyframe>(f);
         keyframe->SetRect(0, 0, 100, 100);
         sequence->AddKeyframe(std::move(keyframe));
     }
+}
+
+TEST_F(MovieViewTest, MarkInHereTrimsTheSequenceWhenConfirmed) {
+    CSequence* sequence = doc.GetCurrentSequence();
+    AddKeyframes(sequence, {0, 10, 20});
+    Open();
+    view.SetMarks(0, 20);  // on the keyframes: nothing to ask
+    view.SeekTo(view.FrameToTime(15));
+    frame.positionSlider.clear();
+    prompt.answers.push_back(Prompt::Answer::Yes);
+    view.MarkInHere();
+    EXPECT_EQ(prompt.shown, (std::vector<std::string>{
+                                "You are about to make the sequence begin at frame 15, hence "
+                                "removing 2 keyframes. Confirm ?"}));
+    EXPECT_EQ(sequence->GetCount(), 2);
+    EXPECT_FALSE(frame.positionSlider.empty());  // the trim redraws the sliders
+}
+
+TEST_F(MovieViewTest, MarksWithoutAVideoAskNoTrimQuestion) {
+    CSequence* sequence = doc.GetCurrentSequence();
+    AddKeyframes(sequence, {10, 20});
     view.SetMarks(10, 20);  // a scripted prompt fails on any question
     EXPECT_EQ(sequence->GetCount(), 2);
     EXPECT_TRUE(prompt.shown.empty());
