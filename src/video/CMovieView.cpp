@@ -15,7 +15,12 @@ CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CMovieView::~CMovieView() { ReleaseGraph(); }
+CMovieView::~CMovieView() {
+    // Whoever listens may be half destroyed by now (the view is usually deleted as a
+    // child of the main window): it must drop its watch before deleting the view.
+    m_graphEventListener = nullptr;
+    ReleaseGraph();
+}
 
 void CMovieView::ShowViewMessage(const std::string& text) { m_prompt.Message(text); }
 

@@ -46,7 +46,8 @@ public:
     void SetGraphFactory(GraphFactory factory) { m_graphFactory = std::move(factory); }
     // Called with -1 right before the graph (and its descriptor) goes away and with
     // the new descriptor once a graph is built, so that the application can drop its
-    // watch on the old descriptor before it is closed.
+    // watch on the old descriptor before it is closed. Not called while the view is
+    // destroyed: drop the watch before deleting the view.
     void SetGraphEventListener(std::function<void(int fd)> listener) {
         m_graphEventListener = std::move(listener);
     }
