@@ -99,23 +99,57 @@ bool CMovieView::EffectNameFromIndex(int, std::string*) const { return false; }
 
 void CMovieView::OnVideoCommand(int commandId) {
     switch (commandId) {
-        case cmd::kOpenVideo: ReopenVideo(); break;
-        case cmd::kStepBackward: StepBackward(false); break;
-        case cmd::kStepForward: StepForward(false); break;
-        case cmd::kPlay: Play(); break;
-        case cmd::kPause: PauseIfRunning(); break;
-        case cmd::kStop: StopAndRewind(); break;
-        case cmd::kPlayPause: TogglePlayPause(); break;
-        case cmd::kSetMarkIn: MarkInHere(); break;
-        case cmd::kSetMarkOut: MarkOutHere(); break;
-        case cmd::kResetMarkIn: ResetMarkIn(); break;
-        case cmd::kResetMarkOut: ResetMarkOut(); break;
-        case cmd::kGoMarkIn: GoMarkIn(); break;
-        case cmd::kGoMarkOut: GoMarkOut(); break;
-        case cmd::kLoop: ToggleLoop(); break;
-        case cmd::kToggleHotspot: ToggleHotspot(); break;
-        case cmd::kViewTimecode: ToggleTimecode(); break;
-        case cmd::kSound: SwitchSound(); break;
+        case cmd::kOpenVideo:
+            ReopenVideo();
+            break;
+        case cmd::kStepBackward:
+            StepBackward(false);
+            break;
+        case cmd::kStepForward:
+            StepForward(false);
+            break;
+        case cmd::kPlay:
+            Play();
+            break;
+        case cmd::kPause:
+            PauseIfRunning();
+            break;
+        case cmd::kStop:
+            StopAndRewind();
+            break;
+        case cmd::kPlayPause:
+            TogglePlayPause();
+            break;
+        case cmd::kSetMarkIn:
+            MarkInHere();
+            break;
+        case cmd::kSetMarkOut:
+            MarkOutHere();
+            break;
+        case cmd::kResetMarkIn:
+            ResetMarkIn();
+            break;
+        case cmd::kResetMarkOut:
+            ResetMarkOut();
+            break;
+        case cmd::kGoMarkIn:
+            GoMarkIn();
+            break;
+        case cmd::kGoMarkOut:
+            GoMarkOut();
+            break;
+        case cmd::kLoop:
+            ToggleLoop();
+            break;
+        case cmd::kToggleHotspot:
+            ToggleHotspot();
+            break;
+        case cmd::kViewTimecode:
+            ToggleTimecode();
+            break;
+        case cmd::kSound:
+            SwitchSound();
+            break;
         default:
             if (commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast) {
                 SelectEffect(commandId);

@@ -27,9 +27,7 @@ int64_t ParseLeadingNumber(const std::string& text) {
     return bNegative ? -value : value;
 }
 
-int SliderValue(double fraction) {
-    return static_cast<int>(fraction * CMovieView::kSliderMax);
-}
+int SliderValue(double fraction) { return static_cast<int>(fraction * CMovieView::kSliderMax); }
 
 }  // namespace
 
@@ -71,7 +69,7 @@ int CMovieView::GetFrameCount() const {
     if (!m_bVideoLoaded || !(timePerFrame > 0.0)) return 0;
     const double count = GetDuration() / timePerFrame;
     return count < std::numeric_limits<int32_t>::max() ? static_cast<int>(count)
-                                                        : std::numeric_limits<int32_t>::max();
+                                                       : std::numeric_limits<int32_t>::max();
 }
 
 int CMovieView::GetFramesPerSecond() const {
@@ -170,10 +168,17 @@ void CMovieView::StopAndRewind() {
 void CMovieView::TogglePlayPause() {
     if (!m_bVideoLoaded) return;
     switch (m_nPlayState) {
-        case PlayState::Stopped: Play(); break;
-        case PlayState::Paused: RunGraph(); break;
-        case PlayState::Running: PauseGraph(); break;
-        default: break;
+        case PlayState::Stopped:
+            Play();
+            break;
+        case PlayState::Paused:
+            RunGraph();
+            break;
+        case PlayState::Running:
+            PauseGraph();
+            break;
+        default:
+            break;
     }
 }
 
@@ -269,8 +274,7 @@ void CMovieView::UpdateSliders() {
     } else if (m_dMarkOut < m_dPosition && m_dMarkOut > 0.0) {
         m_pFrame->SetMarksSlider(kSliderMax);
     } else {
-        m_pFrame->SetMarksSlider(
-            SliderValue((m_dPosition - m_dMarkIn) / (m_dMarkOut - m_dMarkIn)));
+        m_pFrame->SetMarksSlider(SliderValue((m_dPosition - m_dMarkIn) / (m_dMarkOut - m_dMarkIn)));
     }
 }
 

@@ -81,9 +81,9 @@ void CMovieView::OnGraphNotify() {
             // A failing pipeline often reports several errors; the user hears of the first.
             if (!m_bErrorShown) {
                 m_bErrorShown = true;
-                ShowViewMessage(kPlaybackErrorMessage +
-                                (event.strDetail.empty() ? std::string("unknown error.")
-                                                         : event.strDetail));
+                ShowViewMessage(kPlaybackErrorMessage + (event.strDetail.empty()
+                                                             ? std::string("unknown error.")
+                                                             : event.strDetail));
             }
             break;
         default:
@@ -99,8 +99,7 @@ void CMovieView::SwitchSound() {
     }
     m_bSound = !m_bSound;
     const double position = m_dPosition;
-    const bool bWasHeld =
-        m_nPlayState == PlayState::Paused || m_nPlayState == PlayState::Stopped;
+    const bool bWasHeld = m_nPlayState == PlayState::Paused || m_nPlayState == PlayState::Stopped;
     // A fresh graph with or without the audio branch, then back to where we were.
     const std::string path = m_strVideoPath;
     OpenVideo(path);

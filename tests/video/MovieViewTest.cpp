@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -197,9 +196,9 @@ TEST_F(MovieViewTest, CommandsWithoutAVideo) {
             << id;
     }
     prompt.shown.clear();
-    for (int id : {cmd::kPause, cmd::kPlayPause, cmd::kStepBackward, cmd::kStepForward,
-                   cmd::kSetMarkIn, cmd::kSetMarkOut, cmd::kGoMarkIn, cmd::kGoMarkOut,
-                   cmd::kLoop, cmd::kToggleHotspot}) {
+    for (int id :
+         {cmd::kPause, cmd::kPlayPause, cmd::kStepBackward, cmd::kStepForward, cmd::kSetMarkIn,
+          cmd::kSetMarkOut, cmd::kGoMarkIn, cmd::kGoMarkOut, cmd::kLoop, cmd::kToggleHotspot}) {
         view.OnVideoCommand(id);
     }
     view.TrackSlider(100, false);
@@ -224,7 +223,10 @@ TEST_F(MovieViewTest, StepsUseTheStepBox) {
         const char* szBox;
         bool bForward;
         int nExpected;
-    } cases[] = {{"3", false, 7}, {"  +5x", true, 12}, {"abc", true, 12}, {"-2", true, 12},
+    } cases[] = {{"3", false, 7},
+                 {"  +5x", true, 12},
+                 {"abc", true, 12},
+                 {"-2", true, 12},
                  {"99999999999", true, 12}};
     for (const Case& c : cases) {
         frame.strStepBox = c.szBox;
@@ -327,8 +329,8 @@ TEST_F(MovieViewTest, SlidersFollowThePosition) {
 
     view.SetMarks(100, 200);  // 4 s to 8 s
     EXPECT_EQ(frame.selection, std::make_pair(13106, 26213));
-    for (auto [seconds, expected] : {std::pair{5.0, 8191}, std::pair{2.0, 0},
-                                     std::pair{9.0, CMovieView::kSliderMax}}) {
+    for (auto [seconds, expected] :
+         {std::pair{5.0, 8191}, std::pair{2.0, 0}, std::pair{9.0, CMovieView::kSliderMax}}) {
         view.SeekTo(seconds);
         EXPECT_EQ(frame.marksSlider.back(), expected) << seconds;
     }
@@ -474,8 +476,9 @@ TEST_F(MovieViewTest, PlaybackErrorStopsAndIsToldOnce) {
     view.OnGraphNotify();
     view.OnGraphNotify();
     EXPECT_EQ(view.GetPlayState(), PlayState::Stopped);
-    EXPECT_EQ(prompt.shown, (std::vector<std::string>{
-                                "Playback stopped because of an error: Internal data stream error."}));
+    EXPECT_EQ(prompt.shown,
+              (std::vector<std::string>{
+                  "Playback stopped because of an error: Internal data stream error."}));
 }
 
 TEST_F(MovieViewTest, SwitchingSoundKeepsPositionAndState) {
@@ -525,7 +528,8 @@ TEST_F(MovieViewTest, MissingVideoIsToldThenTheDialogChooses) {
     prompt.files.push_back(std::nullopt);
     view.OpenVideo(missing);
     EXPECT_FALSE(view.IsVideoLoaded());
-    EXPECT_EQ(prompt.shown, (std::vector<std::string>{"Video file \"" + missing + "\" not found."}));
+    EXPECT_EQ(prompt.shown,
+              (std::vector<std::string>{"Video file \"" + missing + "\" not found."}));
     ASSERT_EQ(prompt.fileRequests.size(), 1u);
     const Prompt::FileRequest& request = prompt.fileRequests[0];
     EXPECT_EQ(request.strTitle, "Video open dialog");
@@ -547,7 +551,8 @@ TEST_F(MovieViewTest, UnplayableFileIsToldAndLeavesNoVideo) {
     Open();
     script.buildResult = MediaGraph::BuildResult::CannotPlay;
     view.OpenVideo(MakeFile("notes.txt"));
-    EXPECT_EQ(prompt.shown, (std::vector<std::string>{"Sorry, I do not know how to play this file."}));
+    EXPECT_EQ(prompt.shown,
+              (std::vector<std::string>{"Sorry, I do not know how to play this file."}));
     EXPECT_FALSE(view.IsVideoLoaded());
     EXPECT_EQ(script.nGraphsAlive, 0);
     EXPECT_EQ(view.GetGraphEventHandle(), -1);
