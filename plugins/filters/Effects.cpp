@@ -10,29 +10,41 @@ Rect Clip(const Frame& f, const Hotspot& h) {
     return ClipToFrame(f, h.left, h.top, h.right, h.bottom);
 }
 
+// The ops below keep copies of the layout, not a reference to the frame: pixel stores
+// could otherwise alias it, and the compiler would reload the masks for every pixel.
+
 // Multiplies every channel by k / 256 (k < 256). Working on the channel in place, in
 // 64 bits, floors exactly as the shifted-down channel would.
 struct ScaleChannels {
-    const Frame& f;
+    uint32_t mask[3];
+    uint32_t other;
     uint32_t k;
+    ScaleChannels(const Frame& f, uint32_t factor)
+        : mask{f.channel[0].mask, f.channel[1].mask, f.channel[2].mask},
+          other(f.otherBits),
+          k(factor) {}
     uint32_t operator()(uint32_t p) const {
-        uint32_t out = p & f.otherBits;
-        for (const Channel& c : f.channel)
-            out |= static_cast<uint32_t>((static_cast<uint64_t>(p & c.mask) * k) >> 8) & c.mask;
+        uint32_t out = p & other;
+        for (uint32_t m : mask)
+            out |= static_cast<uint32_t>((static_cast<uint64_t>(p & m) * k) >> 8) & m;
         return out;
     }
 };
 
 // Moves every channel k / 256 of the way towards full intensity.
 struct LiftChannels {
-    const Frame& f;
+    uint32_t mask[3];
+    uint32_t other;
     uint32_t k;
+    LiftChannels(const Frame& f, uint32_t factor)
+        : mask{f.channel[0].mask, f.channel[1].mask, f.channel[2].mask},
+          other(f.otherBits),
+          k(factor) {}
     uint32_t operator()(uint32_t p) const {
-        uint32_t out = p & f.otherBits;
-        for (const Channel& c : f.channel) {
-            uint32_t v = p & c.mask;
-            uint32_t room = c.mask - v;
-            out |= v + (static_cast<uint32_t>((static_cast<uint64_t>(room) * k) >> 8) & c.mask);
+        uint32_t out = p & other;
+        for (uint32_t m : mask) {
+            const uint32_t v = p & m;
+            out |= v + (static_cast<uint32_t>((static_cast<uint64_t>(m - v) * k) >> 8) & m);
         }
         return out;
     }
@@ -41,29 +53,30 @@ struct LiftChannels {
 // Replaces the colour by its luma, computed on a common 16-bit scale so that channels of
 // different widths (5-6-5) weigh alike.
 struct Grey {
-    const Frame& f;
-    uint32_t to16[3];  // channel value * to16 -> 0..65535
-    explicit Grey(const Frame& frame) : f(frame) {
-        for (int i = 0; i < 3; ++i) to16[i] = 65535u / f.channel[i].max;
+    Channel ch[3];
+    uint32_t other;
+    uint32_t weight[3];  // Rec. 601 weights (sum 256) times the scale to 16 bits
+    explicit Grey(const Frame& f)
+        : ch{f.channel[0], f.channel[1], f.channel[2]}, other(f.otherBits) {
+        static constexpr uint32_t kWeight[3] = {77, 150, 29};
+        for (int i = 0; i < 3; ++i) weight[i] = kWeight[i] * (65535u / ch[i].max);
     }
     uint32_t operator()(uint32_t p) const {
-        static constexpr uint32_t kWeight[3] = {77, 150, 29};  // Rec. 601, sums to 256
         uint32_t y16 = 0;
-        for (int i = 0; i < 3; ++i) y16 += kWeight[i] * f.channel[i].Get(p) * to16[i];
+        for (int i = 0; i < 3; ++i) y16 += weight[i] * ch[i].Get(p);
         y16 >>= 8;
-        uint32_t out = p & f.otherBits;
-        for (const Channel& c : f.channel) out |= c.Put(std::min((y16 * (c.max + 1)) >> 16, c.max));
+        uint32_t out = p & other;
+        for (const Channel& c : ch) out |= c.Put(std::min((y16 * (c.max + 1)) >> 16, c.max));
         return out;
     }
 };
 
 // Sets the channels to all ones (white) or all zeros (black), keeping other bits.
 struct Paint {
-    const Frame& f;
+    uint32_t other;
     bool bWhite;
-    uint32_t operator()(uint32_t p) const {
-        return bWhite ? (p | ~f.otherBits) : (p & f.otherBits);
-    }
+    Paint(const Frame& f, bool white) : other(f.otherBits), bWhite(white) {}
+    uint32_t operator()(uint32_t p) const { return bWhite ? (p | ~other) : (p & other); }
 };
 
 }  // namespace
@@ -73,7 +86,7 @@ void Outline(const Frame& f, const Hotspot& h) {
     // frame so that the outline stays visible on large frames.
     const std::int64_t line = std::max(1, std::min(f.width, f.height) / 240);
     for (int band = 0; band < 3; ++band) {
-        Paint paint{f, band == 1};
+        const Paint paint(f, band == 1);
         for (std::int64_t i = band * line; i < (band + 1) * line; ++i) {
             const std::int64_t l = h.left + i, t = h.top + i, r = h.right - i, b = h.bottom - i;
             if (l >= r || t >= b) return;
@@ -86,10 +99,10 @@ void Outline(const Frame& f, const Hotspot& h) {
 }
 
 void Spotlight(const Frame& f, const Hotspot& h) {
-    MapOutside(f, Clip(f, h), ScaleChannels{f, 90});
+    MapOutside(f, Clip(f, h), ScaleChannels(f, 90));
 }
 
-void Brighten(const Frame& f, const Hotspot& h) { MapInside(f, Clip(f, h), LiftChannels{f, 100}); }
+void Brighten(const Frame& f, const Hotspot& h) { MapInside(f, Clip(f, h), LiftChannels(f, 100)); }
 
 void GreyscaleOutside(const Frame& f, const Hotspot& h) { MapOutside(f, Clip(f, h), Grey(f)); }
 

@@ -161,7 +161,7 @@ inline void DispatchPixelSize(const Frame& f, Fn&& fn) {
 
 // Applies op (pixel value -> pixel value) to pixels [x0, x1) of row y.
 template <int N, class Op>
-inline void MapSpan(const Frame& f, int y, int x0, int x1, Op& op) {
+inline void MapSpan(const Frame& f, int y, int x0, int x1, Op op) {  // op by value: see Effects.cpp
     uint8_t* p = f.Row(y) + static_cast<std::ptrdiff_t>(x0) * N;
     for (int x = x0; x < x1; ++x, p += N) StorePixel<N>(p, op(LoadPixel<N>(p)));
 }

@@ -83,12 +83,23 @@ void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params
     const uint32_t masks[3] = {f.channel[0].mask, f.channel[1].mask, f.channel[2].mask};
     const bool bSameKind = m_bStarted && f.width == m_nWidth && f.height == m_nHeight &&
                            f.bytesPerPixel == m_nBytes && std::equal(masks, masks + 3, m_masks);
-    if (m_bStarted && bSameKind && !bFresh && frame == m_nLastFrame) return;  // a redraw
+    if (bSameKind && !bFresh && frame == m_nLastFrame) return;  // a redraw
 
     Signature current = Measure(f);
     const bool bContinues =
         bSameKind && !bFresh && frame > m_nLastFrame && frame - m_nLastFrame <= kMaxGap;
     if (bContinues) {
+        const float layout = LayoutDistance(m_previous, current);
+        // A candidate cut is confirmed by this frame when the change into it stood out
+        // from the change out of it: a flash, or chaotic motion, changes every frame.
+        if (m_bCandidate && m_fCandidateLayout > kSpike * layout) {
+            params.nResult = 1;
+            params.nShotStart = m_nShotStart;
+            params.nShotEnd = m_nCandidateFrame - 1;
+            m_nShotStart = m_nCandidateFrame;
+        }
+        m_bCandidate = false;
+
         // The threshold is in the frame's channel units; the signature is in 8-bit ones.
         float threshold = params.fThreshold;
         if (!(threshold > 0.0f) || !std::isfinite(threshold)) threshold = 12.0f;
@@ -96,16 +107,18 @@ void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params
             static_cast<float>(f.channel[0].max + f.channel[1].max + f.channel[2].max) / 3.0f;
         const float layoutLimit = threshold * 255.0f / channelMax;
         const float colourLimit = layoutLimit / 60.0f;
-        if (LayoutDistance(m_previous, current) > layoutLimit &&
+        if (layout > layoutLimit && layout > kSpike * m_fLastLayout &&
             ColourDistance(m_previous, current) > colourLimit) {
-            params.nResult = 1;
-            params.nShotStart = m_nShotStart;
-            params.nShotEnd = frame - 1;
-            m_nShotStart = frame;
+            m_bCandidate = true;
+            m_nCandidateFrame = frame;
+            m_fCandidateLayout = layout;
         }
+        m_fLastLayout = layout;
     } else {
         // First frame, a fresh start, a seek or another video: a new shot begins here.
         m_nShotStart = frame;
+        m_bCandidate = false;
+        m_fLastLayout = 0;
     }
     m_bStarted = true;
     m_nWidth = f.width;

@@ -8,7 +8,10 @@
 //     fade, which only scales brightness, does not count);
 //   - colours: the difference of the two colour histograms (so motion, which moves the
 //     same colours around, does not count).
-// The sensitivity is a mean channel difference in the frame's own channel units.
+// A change must also stand out from the changes just before and just after it (by
+// kSpike), so that flashes and chaotic motion do not count; a cut is therefore reported
+// when the frame after it arrives. The sensitivity is a mean channel difference in the
+// frame's own channel units.
 
 #include <array>
 #include <cstdint>
@@ -42,6 +45,7 @@ public:
 private:
     // A jump of more than this many frames (or backwards) is a seek, not playback.
     static constexpr int32_t kMaxGap = 12;
+    static constexpr float kSpike = 1.8f;
 
     bool m_bStarted = false;
     int m_nWidth = 0, m_nHeight = 0, m_nBytes = 0;
@@ -49,6 +53,10 @@ private:
     int32_t m_nLastFrame = 0;
     int32_t m_nShotStart = 0;
     Signature m_previous;
+    float m_fLastLayout = 0;    // layout change into the previous frame
+    bool m_bCandidate = false;  // the previous frame may begin a new shot
+    int32_t m_nCandidateFrame = 0;
+    float m_fCandidateLayout = 0;
 };
 
 }  // namespace filters

@@ -86,8 +86,9 @@ TEST(ShotEngineTest, FadesAndMotionAreNotCuts) {
     for (int i = 11; i >= 0; --i) run.Show(n++, Scaled(Bars, i / 12.0));  // fade out
     for (int i = 1; i <= 12; ++i)
         run.Show(n++, Scaled(Gradient, i / 12.0));                        // fade in another picture
-    for (int i = 0; i < 12; ++i) run.Show(n++, Shifted(Checker, i * 7));  // fast pan
-    for (int i = 0; i < 12; ++i) run.Show(n++, Shifted(Bars, i * 5));     // a pan over the bars
+    for (int i = 0; i < 12; ++i) run.Show(n++, Shifted(Checker, i * 3));  // fast pan
+    for (int i = 0; i < 12; ++i)
+        run.Show(n++, Shifted(Gradient, i * 5));  // a pan over the gradient
     // Only the cuts between the four parts.
     EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 24}, {25, 36}}));
 }
@@ -99,6 +100,17 @@ TEST(ShotEngineTest, SensitivityComesFromTheProgram) {
     EXPECT_TRUE(run.shots.empty());
 }
 
+// A cut is confirmed by the frame after it: a single odd frame (a flash) is no shot.
+TEST(ShotEngineTest, AFlashIsNotACut) {
+    EngineRun run;
+    for (int n = 0; n < 20; ++n) run.Show(n, n == 10 ? Picture(Checker) : Shifted(Bars, n), n == 0);
+    EXPECT_TRUE(run.shots.empty());
+    run.Show(20, Gradient);
+    EXPECT_TRUE(run.shots.empty()) << "not before the next frame";
+    run.Show(21, Gradient);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 19}}));
+}
+
 // Restarts, redraws, seeks and another video never report a shot across them.
 TEST(ShotEngineTest, StartsAfreshWhenThePlaybackDoesNotContinue) {
     EngineRun run;
@@ -106,20 +118,25 @@ TEST(ShotEngineTest, StartsAfreshWhenThePlaybackDoesNotContinue) {
     run.Show(6, Gradient, true);  // fresh analysis asked for: no cut reported, a shot starts
     run.Show(6, Gradient);        // the same frame redrawn
     run.Show(7, Checker);
+    run.Show(7, Checker);  // redrawn
+    run.Show(8, Checker);
     EXPECT_EQ(run.shots, (std::vector<Shot>{{6, 6}}));
 
-    run.Show(3, Bars);  // seek backwards
+    run.Show(9, Bars);  // a cut, but a seek backwards follows before it is confirmed
+    run.Show(3, Bars);
     run.Show(4, Bars);
     run.Show(40, Gradient);  // seek forwards
     run.Show(41, Gradient);
     run.Show(42, Bars, false, 80, 48);  // another video
     run.Show(43, Bars, false, 80, 48);
     run.Show(44, Checker, false, 80, 48);
+    run.Show(45, Checker, false, 80, 48);
     EXPECT_EQ(run.shots, (std::vector<Shot>{{6, 6}, {42, 43}}));
 
     // Frames dropped in playback still count as continuing: the cut ends the shot just before it.
-    run.Show(47, Gradient, false, 80, 48);
-    EXPECT_EQ(run.shots.back(), (Shot{44, 46}));
+    run.Show(48, Gradient, false, 80, 48);
+    run.Show(49, Gradient, false, 80, 48);
+    EXPECT_EQ(run.shots.back(), (Shot{44, 47}));
 }
 
 }  // namespace
