@@ -17,8 +17,9 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-HpvTextStream::HpvTextStream(int fd, int64_t startOffset)
-    : m_fd(fd), m_raw(kChunkSize), m_cooked(kChunkSize + 16), m_nBase(startOffset) {}
+HpvTextStream::HpvTextStream(int fd, int64_t startOffset, std::size_t chunkSize)
+    : m_fd(fd), m_raw(std::max<std::size_t>(chunkSize, 1)), m_cooked(m_raw.size() + 16),
+      m_nBase(startOffset) {}
 
 int HpvTextStream::PeekSlow(std::size_t ahead) {
     while (m_nPos + ahead >= m_nLen) {
@@ -31,7 +32,7 @@ bool HpvTextStream::Fill() {
     // Keep what is still unread at the front; the file offset of the new front is
     // what Position() gives now.
     int64_t front = Position();
-    auto passed = std::upper_bound(m_dropped.begin(), m_dropped.end(), m_nPos);
+    auto passed = std::lower_bound(m_dropped.begin(), m_dropped.end(), m_nPos);
     m_dropped.erase(m_dropped.begin(), passed);
     for (std::size_t& index : m_dropped) index -= m_nPos;
     std::memmove(m_cooked.data(), m_cooked.data() + m_nPos, m_nLen - m_nPos);
@@ -91,7 +92,7 @@ bool HpvTextStream::Fill() {
 }
 
 int64_t HpvTextStream::Position() const {
-    auto dropped = std::upper_bound(m_dropped.begin(), m_dropped.end(), m_nPos) - m_dropped.begin();
+    auto dropped = std::lower_bound(m_dropped.begin(), m_dropped.end(), m_nPos) - m_dropped.begin();
     return m_nBase + static_cast<int64_t>(m_nPos) + dropped;
 }
 

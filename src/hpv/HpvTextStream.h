@@ -18,9 +18,11 @@ public:
     static constexpr std::size_t kMaxLineLength = 1023;
     static constexpr int kEnd = -1;
 
-    // Reads from fd, which stays owned by the caller; startOffset is the file offset
-    // reading starts at.
-    explicit HpvTextStream(int fd, int64_t startOffset = 0);
+    static constexpr std::size_t kChunkSize = 1 << 16;
+
+    // Reads from fd, which stays owned by the caller, chunkSize bytes at a time;
+    // startOffset is the file offset reading starts at.
+    explicit HpvTextStream(int fd, int64_t startOffset = 0, std::size_t chunkSize = kChunkSize);
 
     // The character `ahead` places past the next one (0: the next one), kEnd past the
     // end. At most one character of look-ahead beyond the next is needed by a reader.
@@ -48,12 +50,11 @@ public:
     // 32 bits saturate. False (and only the white space consumed) without a digit.
     bool ReadInteger(int32_t* value);
 
-    // Byte offset in the file of the next character.
+    // Byte offset in the file of the next byte not yet read, a dropped carriage return
+    // included.
     int64_t Position() const;
 
 private:
-    static constexpr std::size_t kChunkSize = 1 << 16;
-
     int PeekSlow(std::size_t ahead);
     // Moves what is left to the front and translates the next chunk of the file after
     // it; false when nothing more could be added.

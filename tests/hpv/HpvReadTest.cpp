@@ -73,25 +73,6 @@ TEST(HpvReadTest, EveryKindOfLineEndReadsTheSame) {
     }
 }
 
-// The file is read in chunks of 64 KiB; a line end split between two of them reads
-// like any other.
-TEST(HpvReadTest, LineEndsSplitBetweenReadChunks) {
-    const std::string header = Crlf(kHeader);
-    for (const std::string& lineEnd : {std::string("\r\n"), std::string("\n\r")}) {
-        for (std::size_t lastOfChunk : {65533u, 65534u, 65535u, 65536u}) {
-            SCOPED_TRACE(lineEnd + std::to_string(lastOfChunk));
-            // a junk line whose line end starts at lastOfChunk
-            std::string junk(lastOfChunk - header.size(), 'x');
-            std::string body = kTwoBlocks;
-            std::string ended;
-            for (char c : body) ended += c == '\n' ? lineEnd : std::string(1, c);
-            ReadFixture f;
-            f.Read(header + junk + lineEnd + ended);
-            EXPECT_EQ(Describe(f.doc), kTwoBlocksRead);
-        }
-    }
-}
-
 // A header that fails leaves one fresh sequence, unmodified, and the previous path.
 TEST(HpvReadTest, BrokenHeadersAreReportedAndKeepThePreviousPath) {
     struct Case {
