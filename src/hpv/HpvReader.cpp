@@ -155,7 +155,12 @@ private:
             if (line.nX1 == 0 && line.nY1 == 0 && line.nX2 == 0 && line.nY2 == 0) continue;
             auto keyframe = std::make_unique<CKeyframe>(line.nFrame);
             keyframe->SetRect(line.nX1, line.nY1, line.nX2, line.nY2);
-            sequence.AddKeyframe(std::move(keyframe));
+            // Files list keyframes in order: appending needs no search.
+            if (sequence.IsEmpty() || line.nFrame > sequence.KeyframeAt(sequence.GetCount() - 1)->GetNumber()) {
+                sequence.AddTail(std::move(keyframe));
+            } else {
+                sequence.AddKeyframe(std::move(keyframe));
+            }
         }
     }
 

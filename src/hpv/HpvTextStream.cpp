@@ -136,9 +136,16 @@ bool HpvTextStream::ReadInteger(int32_t* value) {
     // Accumulated in 64 bits and held just past the 32-bit range, so that it saturates.
     constexpr int64_t kCap = int64_t{1} << 32;
     int64_t magnitude = 0;
-    for (int c = Peek(); IsDigit(c); c = Peek()) {
-        magnitude = std::min(kCap, magnitude * 10 + (c - '0'));
-        ++m_nPos;
+    for (;;) {
+        // Digits straight from the buffer; only its end needs another look.
+        const char* digits = m_cooked.data();
+        std::size_t i = m_nPos;
+        while (i < m_nLen && IsDigit(digits[i])) {
+            magnitude = std::min(kCap, magnitude * 10 + (digits[i] - '0'));
+            ++i;
+        }
+        m_nPos = i;
+        if (i < m_nLen || !IsDigit(Peek())) break;
     }
     int64_t signedValue = first == '-' ? -magnitude : magnitude;
     signedValue = std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),

@@ -22,11 +22,8 @@ void AppendLine(std::string& out, const std::string& text) {
 }
 
 void AppendKeyframeLine(std::string& out, int32_t frame, const HotspotRect& rect) {
-    char line[96];
-    int n = std::snprintf(line, sizeof line, "%ld,,%ld,%ld,%ld,%ld\r\n", static_cast<long>(frame),
-                          static_cast<long>(rect.nX1), static_cast<long>(rect.nY1),
-                          static_cast<long>(rect.nX2), static_cast<long>(rect.nY2));
-    out.append(line, static_cast<std::size_t>(n));
+    char line[CKeyframe::kLineCapacity];
+    out.append(line, CKeyframe::WriteLine(line, frame, rect.nX1, rect.nY1, rect.nX2, rect.nY2));
 }
 
 bool WriteAll(int fd, const std::string& text) {
