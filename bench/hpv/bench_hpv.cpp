@@ -82,9 +82,9 @@ void BenchHotspot() {
     std::vector<int32_t> shuffled = inOrder;
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(2));
 
-    for (const auto& [what, frames] :
-         {std::pair<const char*, const std::vector<int32_t>*>{"HotspotAt, every frame in order", &inOrder},
-          {"HotspotAt, every frame at random", &shuffled}}) {
+    for (const auto& [what, frames] : {std::pair<const char*, const std::vector<int32_t>*>{
+                                           "HotspotAt, every frame in order", &inOrder},
+                                       {"HotspotAt, every frame at random", &shuffled}}) {
         Timing timing = Compare(
             [&] {
                 HotspotRect rect;

@@ -45,7 +45,8 @@ public:
     }
     void StartProgress() override {
         if (m_doc.GetFrame()) {
-            m_progress = m_doc.GetFrame()->CreateProgress("Loading", 100, HpvReader::kProgressMaximum);
+            m_progress =
+                m_doc.GetFrame()->CreateProgress("Loading", 100, HpvReader::kProgressMaximum);
         }
     }
     void SetProgress(int position) override {

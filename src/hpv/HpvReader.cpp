@@ -71,8 +71,8 @@ int32_t NumberOf(const std::string& text) {
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         magnitude = std::min<int64_t>(int64_t{1} << 32, magnitude * 10 + (text[i] - '0'));
     }
-    return static_cast<int32_t>(std::clamp<int64_t>(bNegative ? -magnitude : magnitude, INT32_MIN,
-                                                    INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(bNegative ? -magnitude : magnitude, INT32_MIN, INT32_MAX));
 }
 
 std::string UpperCase(std::string text) {
@@ -156,7 +156,8 @@ private:
             auto keyframe = std::make_unique<CKeyframe>(line.nFrame);
             keyframe->SetRect(line.nX1, line.nY1, line.nX2, line.nY2);
             // Files list keyframes in order: appending needs no search.
-            if (sequence.IsEmpty() || line.nFrame > sequence.KeyframeAt(sequence.GetCount() - 1)->GetNumber()) {
+            if (sequence.IsEmpty() ||
+                line.nFrame > sequence.KeyframeAt(sequence.GetCount() - 1)->GetNumber()) {
                 sequence.AddTail(std::move(keyframe));
             } else {
                 sequence.AddKeyframe(std::move(keyframe));

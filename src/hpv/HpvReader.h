@@ -30,10 +30,10 @@ public:
     static constexpr int kProgressMaximum = 32767;
 
     enum class Result {
-        Read,              // the sequences were read (perhaps none)
-        VideoNotOpened,    // the header was fine but its video could not be opened
-        CannotOpen,        // the file could not be opened or read
-        NotHpv,            // line 1 is not the identification text
+        Read,            // the sequences were read (perhaps none)
+        VideoNotOpened,  // the header was fine but its video could not be opened
+        CannotOpen,      // the file could not be opened or read
+        NotHpv,          // line 1 is not the identification text
         MissingLine2,
         MissingLine3,
         MissingVideoPath,  // no line 4
@@ -46,5 +46,4 @@ public:
     Result Read(const std::string& path, IHpvReadTarget& target);
     // The same on an open descriptor, read from its current offset; fd stays open.
     Result Read(int fd, IHpvReadTarget& target);
-
 };

@@ -18,7 +18,9 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 HpvTextStream::HpvTextStream(int fd, int64_t startOffset, std::size_t chunkSize)
-    : m_fd(fd), m_raw(std::max<std::size_t>(chunkSize, 1)), m_cooked(m_raw.size() + 16),
+    : m_fd(fd),
+      m_raw(std::max<std::size_t>(chunkSize, 1)),
+      m_cooked(m_raw.size() + 16),
       m_nBase(startOffset) {}
 
 int HpvTextStream::PeekSlow(std::size_t ahead) {

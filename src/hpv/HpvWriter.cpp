@@ -57,7 +57,8 @@ void HpvWriter::AppendSequence(std::string& out, CSequence& sequence) {
         AppendLine(out, std::string(hpv::kHypermediaTypeKey) + "seek");
         AppendLine(out, hpv::kHypermediaActionKey + std::to_string(sequence.m_nSeekFrame));
     } else {
-        AppendLine(out, std::string(hpv::kHypermediaTypeKey) + (sequence.m_strURL.empty() ? "" : "url"));
+        AppendLine(out,
+                   std::string(hpv::kHypermediaTypeKey) + (sequence.m_strURL.empty() ? "" : "url"));
         AppendLine(out, hpv::kHypermediaActionKey + sequence.m_strURL);
     }
     std::string effect;
@@ -117,7 +118,8 @@ HpvWriter::Result HpvWriter::Write(const std::string& requestedPath, const std::
     // The temporary file's own name is short, whatever the length of the target's.
     std::size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string pattern = folder + (slash == std::string::npos ? "/" : "") + ".reelmark-save-XXXXXX";
+    std::string pattern =
+        folder + (slash == std::string::npos ? "/" : "") + ".reelmark-save-XXXXXX";
     struct stat old {};
     bool bExists = ::stat(path.c_str(), &old) == 0;
     if (bExists && S_ISDIR(old.st_mode)) return Result::CannotCreate;

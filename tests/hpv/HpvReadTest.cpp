@@ -105,8 +105,8 @@ TEST(HpvReadTest, BrokenHeadersAreReportedAndKeepThePreviousPath) {
 TEST(HpvReadTest, FilesThatCannotBeReadAreFileErrors) {
     TempDir dir;
     // /proc/self/mem opens but fails on the first read.
-    for (const std::string& path : {dir.File("missing.hpv"), dir.Path().string(),
-                                    std::string("/proc/self/mem")}) {
+    for (const std::string& path :
+         {dir.File("missing.hpv"), dir.Path().string(), std::string("/proc/self/mem")}) {
         SCOPED_TRACE(path);
         DocFixture f;
         f.doc.ReadSequenceFile(path);
@@ -129,12 +129,13 @@ TEST(HpvReadTest, AVideoThatCannotBeOpenedLeavesTheFileUnreadAndItsPathUntaken) 
 }
 
 TEST(HpvReadTest, AFileWithoutSequencesGetsTheDefaultOne) {
-    for (const std::string& body : {std::string(), std::string("junk\n12\n\nsequence=\n"),
-                                    std::string("sequence")}) {
+    for (const std::string& body :
+         {std::string(), std::string("junk\n12\n\nsequence=\n"), std::string("sequence")}) {
         ReadFixture f;
         f.Read(kHeader + body);
-        EXPECT_EQ(f.prompt.shown, std::vector<std::string>{
-                                      "The file you have loaded hasn't any sequence. So we add one..."});
+        EXPECT_EQ(f.prompt.shown,
+                  std::vector<std::string>{
+                      "The file you have loaded hasn't any sequence. So we add one..."});
         EXPECT_EQ(Describe(f.doc), "sequence 001||url:|1|\n");
         EXPECT_FALSE(f.doc.IsModified());
         EXPECT_TRUE(f.doc.HasFilePath());
@@ -148,17 +149,20 @@ TEST(HpvReadTest, BlockTolerances) {
         std::string body;
         std::string read;
     };
-    const std::string next = "sequence=next\ndescription=\nhypermedia_type=\nhypermedia_action=\n"
-                             "visual_effect=\n1\n7,,1,1,2,2\n";
+    const std::string next =
+        "sequence=next\ndescription=\nhypermedia_type=\nhypermedia_action=\n"
+        "visual_effect=\n1\n7,,1,1,2,2\n";
     const std::string nextRead = "next||url:|1|7:1,1,2,2\n";
     const std::vector<Case> cases = {
-        {"link kind in any case", "sequence=a\nhypermedia_type=SeEk\nhypermedia_action=  +42x\n"
-                                  "visual_effect=Plain\n0\n",
+        {"link kind in any case",
+         "sequence=a\nhypermedia_type=SeEk\nhypermedia_action=  +42x\n"
+         "visual_effect=Plain\n0\n",
          "a||seek:42|0|\n"},
         {"empty link kind ignores the action",
          "sequence=a\nhypermedia_type=\nhypermedia_action=99\nvisual_effect=\n1\n3,,1,1,1,1\n",
          "a||url:|1|3:1,1,1,1\n"},
-        {"negative seek frame", "sequence=a\nhypermedia_type=seek\nhypermedia_action=-5\nvisual_effect=\n0\n",
+        {"negative seek frame",
+         "sequence=a\nhypermedia_type=seek\nhypermedia_action=-5\nvisual_effect=\n0\n",
          "a||url:|1|\n"},
         {"fewer keyframe lines than announced",
          "sequence=a\nvisual_effect=\n5\n1,,1,1,1,1\n2,,2,2,2,2\n3,,3,3,3,3\n" + next,
@@ -166,8 +170,8 @@ TEST(HpvReadTest, BlockTolerances) {
         {"more keyframe lines than announced",
          "sequence=a\nvisual_effect=\n2\n1,,1,1,1,1\n2,,2,2,2,2\n3,,3,3,3,3\n4,,4,4,4,4\n" + next,
          "a||url:|1|1:1,1,1,1 2:2,2,2,2\n" + nextRead},
-        {"all-zero rectangles are dropped", "sequence=a\nvisual_effect=\n2\n40,,0,0,0,0\n41,,0,0,0,1\n",
-         "a||url:|1|41:0,0,0,1\n"},
+        {"all-zero rectangles are dropped",
+         "sequence=a\nvisual_effect=\n2\n40,,0,0,0,0\n41,,0,0,0,1\n", "a||url:|1|41:0,0,0,1\n"},
         {"half a keyframe line", "sequence=a\nvisual_effect=\n3\n40,,5,6\n41,,1,2,3,4\n",
          "a||url:|1|40:5,6,0,0 41:1,2,3,4\n"},
         {"keys anywhere in the line; description holding a key",
@@ -175,7 +179,8 @@ TEST(HpvReadTest, BlockTolerances) {
         {"no description and no link lines", "sequence=a\nvisual_effect=Plain\n1\n1,,1,1,1,1\n",
          "a||url:|0|1:1,1,1,1\n"},
         {"no effect line loses the keyframes",
-         "sequence=a\ndescription=d\n2\n1,,1,1,1,1\n2,,2,2,2,2\n" + next, "a|d|url:|1|\n" + nextRead},
+         "sequence=a\ndescription=d\n2\n1,,1,1,1,1\n2,,2,2,2,2\n" + next,
+         "a|d|url:|1|\n" + nextRead},
         {"an action without a kind loses the keyframes",
          "sequence=a\nhypermedia_action=5\nvisual_effect=\n1\n1,,1,1,1,1\n" + next,
          "a||url:|1|\n" + nextRead},
@@ -184,12 +189,14 @@ TEST(HpvReadTest, BlockTolerances) {
          "sequence=a\nvisual_effect=\n0\n",
          "a||url:|1|10:1,1,1,1 30:9,9,9,9\na||url:|1|\n"},
         {"count and keyframes spread over white space",
-         "sequence=a\nvisual_effect=\n \t2\n\n 5,, 1, 2, 3, 4\n\n6,,1,1,1,1", "a||url:|1|5:1,2,3,4 6:1,1,1,1\n"},
+         "sequence=a\nvisual_effect=\n \t2\n\n 5,, 1, 2, 3, 4\n\n6,,1,1,1,1",
+         "a||url:|1|5:1,2,3,4 6:1,1,1,1\n"},
         {"numbers beyond 32 bits saturate",
          "sequence=a\nhypermedia_type=seek\nhypermedia_action=99999999999\nvisual_effect=\n"
          "99999999999\n1,,-99999999999,0,0,1\n",
          "a||seek:2147483647|1|1:-2147483648,0,0,1\n"},
-        {"a huge count ends with the file", "sequence=a\nvisual_effect=\n2147483647\n1,,1,1,1,1\n" + next,
+        {"a huge count ends with the file",
+         "sequence=a\nvisual_effect=\n2147483647\n1,,1,1,1,1\n" + next,
          "a||url:|1|1:1,1,1,1\n" + nextRead},
     };
     for (const Case& c : cases) {
@@ -246,8 +253,8 @@ TEST(HpvReadTest, ProgressFollowsTheFileOffset) {
     std::vector<int64_t> offsets;
     for (int i = 0; i < 2000; ++i) {
         offsets.push_back(static_cast<int64_t>(bytes.size()));
-        bytes += Crlf("sequence=s" + std::to_string(i) + "\nvisual_effect=\n1\n" + std::to_string(i) +
-                      ",,1,2,3,4\n");
+        bytes += Crlf("sequence=s" + std::to_string(i) + "\nvisual_effect=\n1\n" +
+                      std::to_string(i) + ",,1,2,3,4\n");
     }
     f.Read(bytes);
     ASSERT_EQ(f.frame.progress.size(), 1u);

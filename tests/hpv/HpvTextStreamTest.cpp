@@ -1,11 +1,11 @@
-#include "hpv/HpvTextStream.h"
-
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "hpv/HpvTextStream.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ TEST(HpvTextStreamTest, LinesAreCutAt1023CharactersWithTheLineFeed) {
     const std::string b(1023, 'b');
     const std::string c(2100, 'c');
     Lines read = ReadAll(a + "\n" + b + "\n" + c + "\r\n", 100);
-    EXPECT_EQ(read.lines, (std::vector<std::string>{a, b, "", c.substr(0, 1023), c.substr(1023, 1023),
-                                                    c.substr(2046)}));
+    EXPECT_EQ(read.lines, (std::vector<std::string>{a, b, "", c.substr(0, 1023),
+                                                    c.substr(1023, 1023), c.substr(2046)}));
 }
 
 TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure) {

@@ -58,7 +58,8 @@ const std::string kExample = Crlf(
 // Files left in a folder besides the expected ones (a temporary file of a failed save).
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -125,12 +126,14 @@ TEST(HpvWriteTest, SequencesWithoutKeyframesAreLeftOut) {
     f.doc.CreateSequence()->SetName("empty too");
     f.prompt.files = {dir.File("empty.hpv")};
     ASSERT_TRUE(f.doc.WriteSequenceFile(true));
-    EXPECT_EQ(ReadBytes(dir.File("empty.hpv")), Crlf("Reelmark HPV file\n-----------------------------\n\n\n"));
+    EXPECT_EQ(ReadBytes(dir.File("empty.hpv")),
+              Crlf("Reelmark HPV file\n-----------------------------\n\n\n"));
 
     DocFixture back;
     back.doc.ReadSequenceFile(dir.File("empty.hpv"));
-    EXPECT_EQ(back.prompt.shown,
-              std::vector<std::string>{"The file you have loaded hasn't any sequence. So we add one..."});
+    EXPECT_EQ(
+        back.prompt.shown,
+        std::vector<std::string>{"The file you have loaded hasn't any sequence. So we add one..."});
     EXPECT_EQ(Describe(back.doc), "sequence 001||url:|1|\n");
 }
 
@@ -139,7 +142,8 @@ TEST(HpvWriteTest, WithoutAnEffectLibraryEffectsAreWrittenEmptyAndReadBackAsOne)
     f.view.effectNames.clear();
     f.Intro().m_nEffect = 0;
     ASSERT_TRUE(f.SaveAs(f.dir.File("door.hpv")));
-    EXPECT_NE(ReadBytes(f.dir.File("door.hpv")).find("\r\nvisual_effect=\r\n2\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(f.dir.File("door.hpv")).find("\r\nvisual_effect=\r\n2\r\n"),
+              std::string::npos);
 
     DocFixture back;
     back.view.effectNames.clear();
@@ -194,15 +198,17 @@ TEST(HpvWriteTest, AnUnwritableTargetIsReportedAndTheOldFileKept) {
     fs::create_directory(folder);
     const std::string old = (folder / "door.hpv").string();
     WriteBytes(old, "old");
-    fs::permissions(f.dir.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(f.dir.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
     ExpectInUnprivilegedChild([&] {
         f.prompt.shown.clear();
         bool bSaved = f.SaveAs(old);
         return Expect(!bSaved, "the save succeeded") +
-               Expect(f.prompt.shown == std::vector<std::string>{"Sorry, can't open the output file."},
-                      "wrong message") +
+               Expect(
+                   f.prompt.shown == std::vector<std::string>{"Sorry, can't open the output file."},
+                   "wrong message") +
                Expect(f.doc.IsModified(), "the document is unmodified");
     });
     EXPECT_EQ(ReadBytes(old), "old");

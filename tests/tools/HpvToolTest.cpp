@@ -54,8 +54,8 @@ protected:
     Outcome Run(const std::string& arguments) {
         const fs::path out = m_dir / "stdout";
         const fs::path err = m_dir / "stderr";
-        std::string command = m_tool.string() + " " + arguments + " >" + out.string() + " 2>" +
-                              err.string();
+        std::string command =
+            m_tool.string() + " " + arguments + " >" + out.string() + " 2>" + err.string();
         int status = std::system(command.c_str());
         Outcome outcome;
         outcome.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -138,7 +138,8 @@ TEST_F(HpvToolTest, WriteFailuresExitWithOne) {
 
     outcome = Run("write " + File("in.hpv", kExample) + " " + Path("missing/out.hpv"));
     EXPECT_EQ(outcome.nStatus, 1);
-    EXPECT_EQ(outcome.strErr, "video: c:\\clips\\door.avi\nmessage: Sorry, can't open the output file.\n");
+    EXPECT_EQ(outcome.strErr,
+              "video: c:\\clips\\door.avi\nmessage: Sorry, can't open the output file.\n");
 }
 
 TEST_F(HpvToolTest, DumpForm) {
@@ -162,15 +163,17 @@ TEST_F(HpvToolTest, DumpForm) {
              "\n  link: url\n  effect: 1\n  interpolated: 0\n  keyframes: 0\n"
              "current: long\nmodified: 0\n",
          0},
-        {"not an HPV file", "GIF89a\n", "", "message: Not an HPV file. Sorry !\n" + kDefaultDump, 1},
+        {"not an HPV file", "GIF89a\n", "", "message: Not an HPV file. Sorry !\n" + kDefaultDump,
+         1},
         {"header only", "Reelmark HPV file\n--\n", "",
          "message: Wrong line #3 header in this HPV file. Sorry !\n" + kDefaultDump, 1},
         {"no sequences", "Reelmark HPV file\n--\n\nclip.avi\n", "",
-         "video: clip.avi\nmessage: The file you have loaded hasn't any sequence. So we add one...\n" +
+         "video: clip.avi\nmessage: The file you have loaded hasn't any sequence. So we add "
+         "one...\n" +
              kDefaultDump,
          0},
-        {"the video does not open", kExample, "--no-video", "video: c:\\clips\\door.avi\n" + kDefaultDump,
-         0},
+        {"the video does not open", kExample, "--no-video",
+         "video: c:\\clips\\door.avi\n" + kDefaultDump, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,7 +189,8 @@ TEST_F(HpvToolTest, DumpForm) {
 TEST_F(HpvToolTest, UsageErrorsExitWithTwo) {
     for (const std::string& arguments :
          {std::string(""), std::string("frobnicate x"), std::string("dump"),
-          std::string("dump a b"), std::string("dump a --interpolated"), std::string("write a b --effects")}) {
+          std::string("dump a b"), std::string("dump a --interpolated"),
+          std::string("write a b --effects")}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.nStatus, 2);

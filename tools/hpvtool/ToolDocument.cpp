@@ -30,8 +30,9 @@ ToolDocument::ToolDocument(const Options& options)
 
 bool ToolDocument::ReadFailed() const {
     for (const std::string& text : m_prompt.m_shown) {
-        for (const char* failure : {hpv::kFileErrorMessage, hpv::kNotHpvMessage, hpv::kMissingLine2Message,
-                                    hpv::kMissingLine3Message, hpv::kMissingVideoPathMessage}) {
+        for (const char* failure :
+             {hpv::kFileErrorMessage, hpv::kNotHpvMessage, hpv::kMissingLine2Message,
+              hpv::kMissingLine3Message, hpv::kMissingVideoPathMessage}) {
             if (text == failure) return true;
         }
     }
@@ -44,7 +45,7 @@ bool ToolDocument::WriteTo(const std::string& path) {
 }
 
 ToolDocument::Prompt::Answer ToolDocument::Prompt::MessageBox(const std::string& text,
-                                                             Buttons buttons) {
+                                                              Buttons buttons) {
     m_shown.push_back(text);
     m_out << "message: " << text << '\n';
     // Nobody is there to answer a question: take the answer that changes nothing.

@@ -39,7 +39,8 @@ struct Command {
 std::vector<std::string> SplitNames(const std::string& list) {
     std::vector<std::string> names;
     std::size_t start = 0;
-    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
+         start = comma + 1) {
         names.push_back(list.substr(start, comma - start));
     }
     names.push_back(list.substr(start));
@@ -107,7 +108,11 @@ int Write(const Arguments& args) {
 
 const std::vector<Command> kCommands = {
     {"dump", "dump FILE [--effects NAMES] [--no-video]", {"--no-video"}, {"--effects"}, 1, Dump},
-    {"write", "write IN OUT [--effects NAMES] [--interpolated]", {"--interpolated"}, {"--effects"}, 2,
+    {"write",
+     "write IN OUT [--effects NAMES] [--interpolated]",
+     {"--interpolated"},
+     {"--effects"},
+     2,
      Write},
 };
 
