@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,61 @@ constexpr double kIndicator = 28.8;
 constexpr double kDigitWidth = 38.4;
 constexpr double kDigitHeight = 51.2;
 constexpr int kCounterDigits = 8;
+
+// Reads and writes one pixel of a fixed size; a fixed size lets the compiler use
+// plain loads and stores instead of byte copies.
+template <int Bytes>
+uint32_t LoadPixel(const uint8_t* p) {
+    if constexpr (Bytes == 3) {
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    } else {
+        std::conditional_t<Bytes == 2, uint16_t, uint32_t> value;
+        std::memcpy(&value, p, Bytes);
+        return value;
+    }
+}
+
+template <int Bytes>
+void StorePixel(uint8_t* p, uint32_t value) {
+    if constexpr (Bytes == 3) {
+        p[0] = static_cast<uint8_t>(value);
+        p[1] = static_cast<uint8_t>(value >> 8);
+        p[2] = static_cast<uint8_t>(value >> 16);
+    } else {
+        const auto narrow = static_cast<std::conditional_t<Bytes == 2, uint16_t, uint32_t>>(value);
+        std::memcpy(p, &narrow, Bytes);
+    }
+}
+
+// Copies cell of glyphs scaled into target of picture, only within visible (a part
+// of target inside picture), leaving the picture where the glyph is black. Sampling
+// is nearest-neighbour at pixel centres: smoothing would blend the glyph with its
+// black surround into dark pixels that the colour key lets through.
+template <int Bytes>
+void CopyKeyedScaled(const Surface& glyphs, const QRect& cell, Surface& picture,
+                     const QRect& target, const QRect& visible) {
+    const PixelFormat& format = glyphs.Format();
+    const uint32_t colourBits = format.dwRBitMask | format.dwGBitMask | format.dwBBitMask;
+    // The source column of each target column, worked out once per glyph.
+    std::vector<int> sourceOffsets(static_cast<std::size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i) {
+        const int x = visible.left() + i - target.x();
+        sourceOffsets[static_cast<std::size_t>(i)] =
+            (cell.x() + ((2 * x + 1) * cell.width()) / (2 * target.width())) * Bytes;
+    }
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        const int sy =
+            cell.y() + ((2 * (y - target.y()) + 1) * cell.height()) / (2 * target.height());
+        const uint8_t* source = glyphs.Bits() + static_cast<std::size_t>(sy) * glyphs.Pitch();
+        uint8_t* row = picture.Bits() + static_cast<std::size_t>(y) * picture.Pitch() +
+                       static_cast<std::size_t>(visible.left()) * Bytes;
+        for (int i = 0; i < visible.width(); ++i) {
+            const uint32_t value =
+                LoadPixel<Bytes>(source + sourceOffsets[static_cast<std::size_t>(i)]);
+            if (value & colourBits) StorePixel<Bytes>(row + i * Bytes, value);
+        }
+    }
+}
 
 }  // namespace
 
@@ -155,24 +212,17 @@ void FrameCompositor::DrawCounter(int32_t frame) {
 
 void FrameCompositor::CopyGlyph(const Surface& glyphs, const QRect& cell, const QRect& target) {
     if (!QRect(0, 0, glyphs.Width(), glyphs.Height()).contains(cell) || target.isEmpty()) return;
-    const PixelFormat& format = glyphs.Format();
-    const uint32_t colourBits = format.dwRBitMask | format.dwGBitMask | format.dwBBitMask;
-    const auto bytes = static_cast<std::size_t>(format.BytesPerPixel());
     const QRect visible = target & QRect(0, 0, m_composed.Width(), m_composed.Height());
-    // Nearest-neighbour sampling at pixel centres: smoothing would blend the glyph
-    // with its black surround into dark pixels that the colour key lets through.
-    for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        const int sy =
-            cell.y() + ((2 * (y - target.y()) + 1) * cell.height()) / (2 * target.height());
-        const uint8_t* source = glyphs.Bits() + static_cast<std::size_t>(sy) * glyphs.Pitch();
-        uint8_t* row = m_composed.Bits() + static_cast<std::size_t>(y) * m_composed.Pitch();
-        for (int x = visible.left(); x <= visible.right(); ++x) {
-            const int sx =
-                cell.x() + ((2 * (x - target.x()) + 1) * cell.width()) / (2 * target.width());
-            uint32_t value = 0;
-            std::memcpy(&value, source + static_cast<std::size_t>(sx) * bytes, bytes);
-            if (value & colourBits)
-                std::memcpy(row + static_cast<std::size_t>(x) * bytes, &value, bytes);
-        }
+    if (visible.isEmpty()) return;
+    switch (glyphs.Format().BytesPerPixel()) {
+        case 2:
+            CopyKeyedScaled<2>(glyphs, cell, m_composed, target, visible);
+            break;
+        case 3:
+            CopyKeyedScaled<3>(glyphs, cell, m_composed, target, visible);
+            break;
+        default:
+            CopyKeyedScaled<4>(glyphs, cell, m_composed, target, visible);
+            break;
     }
 }
