@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -30,6 +31,8 @@ TEST(FrameCompositorTest, HotspotPixelsAreTruncatedOrderedAndKeptOnThePicture) {
         {200, 250, -150, -200, QRect(32, 24, 96, 96)},  // resized past the opposite corner
         {900, 900, 300, 300, QRect(576, 432, 64, 48)},  // partly off the picture
         {-300, -300, 100, 100, QRect(0, 0, 0, 0)},      // wholly off it
+        {50, 50, 1e30f, 200, QRect(32, 24, 608, 96)},   // absurdly wide
+        {NAN, 50, 150, 200, QRect(0, 24, 0, 96)},       // not a number: nothing wide
     };
     for (const Case& c : cases) {
         FrameOverlays overlays;

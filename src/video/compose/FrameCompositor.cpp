@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -12,8 +13,12 @@
 namespace {
 
 // Truncates toward zero; values far outside any screen (a rectangle dragged wildly)
-// are held at a bound first, so that the conversion stays defined.
-int Truncate(double value) { return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9)); }
+// are held at a bound first and a value that is not a number counts as 0, so that
+// the conversion stays defined.
+int Truncate(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
+}
 
 // A destination cell from fractional corners, each truncated toward zero.
 QRect CellRect(double left, double top, double right, double bottom) {
@@ -102,7 +107,9 @@ FrameCompositor::Result FrameCompositor::Compose(Surface* pRenderer, QSize displ
     if (pRenderer && !pRenderer->TryLock()) return Result::RendererBusy;
 
     if (m_composed.Width() != display.width() || m_composed.Height() != display.height()) {
+        m_composed.Lock();
         m_composed.Reset(display.width(), display.height(), m_glyphs.format);
+        m_composed.Unlock();
     }
     const QRect all(QPoint(0, 0), display);
     if (pRenderer) {
