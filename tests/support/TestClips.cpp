@@ -224,3 +224,14 @@ bool MakeAudioOnlyFile(const std::string& path, std::string* error) {
 }
 
 }  // namespace testclips
+
+// Leaks that are not ours, for test programs built with the leak checker: the MPEG-2
+// encoder library keeps its buffers, and a library that a GStreamer plug-in loads
+// allocates once in its initialiser. Seeing the initialiser in the allocation's stack
+// needs the slow unwinder, as GLib has no frame pointers.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libmjpegutils\n"
+           "leak:libmpeg2encpp\n"
+           "leak:_dl_init\n";
+}
