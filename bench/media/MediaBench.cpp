@@ -66,8 +66,8 @@ void BenchStep(const char* label, const std::string& path, int frames) {
         seeks.push_back(MillisecondsUntilPicture(*graph, (frame + 3) * tpf, frame + 3));
     }
     double step = Median(steps), seek = Median(seeks);
-    std::printf("%s: step to next frame %.2f ms, seek two frames on %.2f ms (median of %zu)\n", label,
-                step, seek, steps.size());
+    std::printf("%s: step to next frame %.2f ms, seek two frames on %.2f ms (median of %zu)\n",
+                label, step, seek, steps.size());
     std::printf("%s: step/seek ratio %.3f\n", label, seek > 0 ? step / seek : 0.0);
 }
 
@@ -91,8 +91,9 @@ void BenchPlayback(const std::string& path, int frames) {
     for (int frame = 0; frame < frames; ++frame)
         if (!seen.count(frame)) std::printf("  frame %d did not arrive\n", frame);
     double length = frames / 30.0;
-    std::printf("playback 1920x1080 30 fps, %d frames: %zu distinct pictures in %d repaints, end code %d\n",
-                frames, seen.size(), repaints, code);
+    std::printf(
+        "playback 1920x1080 30 fps, %d frames: %zu distinct pictures in %d repaints, end code %d\n",
+        frames, seen.size(), repaints, code);
     std::printf("playback: delivered/in file ratio %.3f (goal 1.000), wall/clip time ratio %.3f\n",
                 static_cast<double>(seen.size()) / frames, seconds / length);
 }

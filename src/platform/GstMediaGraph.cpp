@@ -92,7 +92,8 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
     g_signal_connect(decoder, "no-more-pads", G_CALLBACK(OnNoMorePads), this);
     g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this);
 
-    GstMiniPtr<GstCaps> caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    GstMiniPtr<GstCaps> caps(
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
     // Late pictures are still shown (max-lateness -1): playback must not lose frames.
     g_object_set(sink, "caps", caps.get(), "sync", TRUE, "max-lateness", G_GINT64_CONSTANT(-1),
                  "qos", FALSE, "enable-last-sample", FALSE, nullptr);
@@ -248,13 +249,14 @@ bool GstMediaGraph::Stop() {
 bool GstMediaGraph::GetState(int timeoutMs, State* state) {
     *state = m_state;
     if (!m_pPipeline) return false;
-    GstStateChangeReturn ret = gst_element_get_state(m_pPipeline.get(), nullptr, nullptr,
-                                                     static_cast<GstClockTime>(timeoutMs) * GST_MSECOND);
+    GstStateChangeReturn ret = gst_element_get_state(
+        m_pPipeline.get(), nullptr, nullptr, static_cast<GstClockTime>(timeoutMs) * GST_MSECOND);
     return ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL;
 }
 
 bool GstMediaGraph::IsSettled() {
-    return gst_element_get_state(m_pPipeline.get(), nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS;
+    return gst_element_get_state(m_pPipeline.get(), nullptr, nullptr, 0) ==
+           GST_STATE_CHANGE_SUCCESS;
 }
 
 double GstMediaGraph::GetDuration() {
@@ -311,9 +313,11 @@ bool GstMediaGraph::PutCurrentPosition(double seconds) {
     if (last >= 0) frame = std::min(frame, last);
 
     // The next frame while paused: a step is much cheaper than a flushing seek.
-    if (m_state != State::Running && frame == m_nShownFrame + 1 && m_nShownFrame >= 0 && IsSettled()) {
+    if (m_state != State::Running && frame == m_nShownFrame + 1 && m_nShownFrame >= 0 &&
+        IsSettled()) {
         m_nShownFrame = frame;
-        if (gst_element_send_event(m_pSink, gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+        if (gst_element_send_event(m_pSink,
+                                   gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
             return true;
     }
     return SeekToFrame(frame, m_dRate);
@@ -402,7 +406,8 @@ void GstMediaGraph::LinkAudio(GstPad* pad) {
     }
     gst_bin_add_many(GST_BIN(m_pPipeline.get()), convert, resample, sink, nullptr);
     gst_element_link_many(convert, resample, sink, nullptr);
-    for (GstElement* element : {sink, resample, convert}) gst_element_sync_state_with_parent(element);
+    for (GstElement* element : {sink, resample, convert})
+        gst_element_sync_state_with_parent(element);
     GstPtr<GstPad> sinkPad(gst_element_get_static_pad(convert, "sink"));
     if (gst_pad_link(pad, sinkPad.get()) == GST_PAD_LINK_OK) m_bAudioLinked = true;
 }
@@ -427,7 +432,8 @@ int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     if (!GST_CLOCK_TIME_IS_VALID(pts)) return m_nShownFrame + 1;
-    guint64 streamTime = gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME, pts);
+    guint64 streamTime =
+        gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME, pts);
     if (!GST_CLOCK_TIME_IS_VALID(streamTime)) streamTime = pts;
     uint64_t first = m_firstFrameTime;
     if (!GST_CLOCK_TIME_IS_VALID(first)) {
@@ -437,12 +443,14 @@ int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
     guint64 fpsN = static_cast<guint64>(m_nFpsN.load());
     guint64 fpsD = static_cast<guint64>(m_nFpsD.load());
     GstClockTime duration = GST_BUFFER_DURATION(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(duration)) duration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
+    if (!GST_CLOCK_TIME_IS_VALID(duration))
+        duration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
     // The end of the picture, in frames, minus one: robust against timestamps that
     // were truncated to a little before the frame's start.
     guint64 end = streamTime + duration;
     if (end <= first) return 0;
-    int64_t frames = static_cast<int64_t>(gst_util_uint64_scale_round(end - first, fpsN, fpsD * GST_SECOND));
+    int64_t frames =
+        static_cast<int64_t>(gst_util_uint64_scale_round(end - first, fpsN, fpsD * GST_SECOND));
     return std::max<int64_t>(frames - 1, 0);
 }
 
@@ -475,7 +483,8 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
 
     m_nShownFrame = FrameOfSample(sample);
     if (!m_bRepaintQueued.exchange(true)) {
-        gst_element_post_message(m_pSink, gst_message_new_application(
-                                              GST_OBJECT(m_pSink), gst_structure_new_empty(kRepaintMessage)));
+        gst_element_post_message(
+            m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                                 gst_structure_new_empty(kRepaintMessage)));
     }
 }

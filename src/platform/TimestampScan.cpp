@@ -24,7 +24,8 @@ GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
         GstClockTime duration = GST_BUFFER_DURATION(buffer);
         std::lock_guard<std::mutex> lock(collector->mutex);
         collector->starts.push_back(pts);
-        collector->end = std::max(collector->end, pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
+        collector->end =
+            std::max(collector->end, pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
     }
     return GST_PAD_PROBE_OK;
 }

@@ -59,7 +59,8 @@ void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
     EXPECT_EQ(frames.front(), first);
     EXPECT_EQ(frames.back(), kFrames - 1);
     EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
-    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end()) << "a picture shown twice";
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end())
+        << "a picture shown twice";
     EXPECT_GE(frames.size(), static_cast<size_t>(kFrames - first) * 2 / 3);
 }
 
@@ -120,7 +121,8 @@ TEST_P(MediaGraphTest, SeeksToTheExactFrameWhilePaused) {
         EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
         GraphEvent event;
         int extra = -1;
-        EXPECT_FALSE(NextEvent(*graph, 150, &event, &extra)) << "a second picture after seeking to " << frame;
+        EXPECT_FALSE(NextEvent(*graph, 150, &event, &extra))
+            << "a second picture after seeking to " << frame;
     }
 }
 
@@ -190,7 +192,8 @@ TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
     ASSERT_TRUE(graph->PutCurrentPosition(0.0));
     // Stopping shows the last frame again, and that repaint may still be queued.
     std::vector<int> frames = PlayToEnd(*graph, &last);
-    ExpectPlayedInOrder(std::vector<int>(std::find(frames.begin(), frames.end(), 0), frames.end()), 0);
+    ExpectPlayedInOrder(std::vector<int>(std::find(frames.begin(), frames.end(), 0), frames.end()),
+                        0);
     EXPECT_EQ(last.nCode, GraphEvent::kComplete);
 }
 
@@ -256,7 +259,8 @@ TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
     for (const char* name : {"notes.avi", "empty.mpg", "tone.wav", "missing.mov"}) {
         for (bool bSound : {true, false}) {
             auto graph = CreateMediaGraph();
-            EXPECT_EQ(graph->RenderFile(dir.File(name), bSound), MediaGraph::BuildResult::CannotPlay)
+            EXPECT_EQ(graph->RenderFile(dir.File(name), bSound),
+                      MediaGraph::BuildResult::CannotPlay)
                 << name << " sound " << bSound;
             EXPECT_EQ(graph->GetEventFd(), -1) << name;
             EXPECT_EQ(graph->GetDuration(), 0.0) << name;

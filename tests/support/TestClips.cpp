@@ -30,7 +30,8 @@ bool CellIsSet(int index, int band, int column) {
 std::string VideoEncoder(Container container) {
     switch (container) {
         case Container::Mov:
-            return "video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=15 bframes=2 "
+            return "video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=15 "
+                   "bframes=2 "
                    "! h264parse ! qtmux name=mux";
         case Container::Mpeg:
             // avenc_mpeg2video of this GStreamer refuses every frame rate, and files of
@@ -49,10 +50,10 @@ std::string VideoEncoder(Container container) {
 std::string AudioBranch(Container container, const ClipSpec& spec) {
     constexpr int kRate = 48000;
     int samplesPerFrame = kRate * spec.nFpsD / spec.nFpsN;
-    std::string source = "audiotestsrc num-buffers=" + std::to_string(spec.nFrames) +
-                         " samplesperbuffer=" + std::to_string(samplesPerFrame) +
-                         " volume=0.2 ! audio/x-raw,format=S16LE,channels=2,rate=" +
-                         std::to_string(kRate);
+    std::string source =
+        "audiotestsrc num-buffers=" + std::to_string(spec.nFrames) +
+        " samplesperbuffer=" + std::to_string(samplesPerFrame) +
+        " volume=0.2 ! audio/x-raw,format=S16LE,channels=2,rate=" + std::to_string(kRate);
     if (container == Container::Mpeg) return source + " ! avenc_mp2 ! mpegaudioparse ! mux.";
     return source + " ! mux.";
 }
@@ -61,7 +62,8 @@ std::string AudioBranch(Container container, const ClipSpec& spec) {
 bool RunToEnd(GstElement* pipeline, std::string* error) {
     GstPtr<GstBus> bus(gst_element_get_bus(pipeline));
     GstMiniPtr<GstMessage> message(gst_bus_timed_pop_filtered(
-        bus.get(), 120 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        bus.get(), 120 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
     bool bOk = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
     if (!bOk) {
         *error = "timed out";
@@ -93,7 +95,8 @@ GstElement* Launch(const std::string& description, std::string* error) {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "reelmark-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory");
     m_strPath = pattern;
 }
 
@@ -168,10 +171,11 @@ int FrameIndexOf(const Surface& surface, bool bBusy) {
 }
 
 bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error) {
-    std::string caps = "video/x-raw,format=BGRx,width=" + std::to_string(spec.nWidth) +
-                       ",height=" + std::to_string(spec.nHeight) + ",framerate=" +
-                       (spec.bNoFrameRate ? std::string("0/1")
-                                          : std::to_string(spec.nFpsN) + "/" + std::to_string(spec.nFpsD));
+    std::string caps =
+        "video/x-raw,format=BGRx,width=" + std::to_string(spec.nWidth) +
+        ",height=" + std::to_string(spec.nHeight) + ",framerate=" +
+        (spec.bNoFrameRate ? std::string("0/1")
+                           : std::to_string(spec.nFpsN) + "/" + std::to_string(spec.nFpsD));
     const size_t frameBytes = static_cast<size_t>(spec.nWidth) * 4 * spec.nHeight;
     std::string description = "appsrc name=src format=time caps=\"" + caps +
                               "\" ! videoconvert ! " + VideoEncoder(spec.container) +
@@ -192,15 +196,16 @@ bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error)
         gst_buffer_map(buffer, &map, GST_MAP_WRITE);
         DrawFrameIndex(map.data, spec.nWidth, spec.nHeight, spec.nWidth * 4, i, spec.bBusy);
         gst_buffer_unmap(buffer, &map);
-        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(static_cast<guint64>(i), GST_SECOND * spec.nFpsD,
-                                                       static_cast<guint64>(spec.nFpsN));
-        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(GST_SECOND, static_cast<guint64>(spec.nFpsD),
-                                                            static_cast<guint64>(spec.nFpsN));
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(
+            static_cast<guint64>(i), GST_SECOND * spec.nFpsD, static_cast<guint64>(spec.nFpsN));
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(
+            GST_SECOND, static_cast<guint64>(spec.nFpsD), static_cast<guint64>(spec.nFpsN));
         if (gst_app_src_push_buffer(GST_APP_SRC(src.get()), buffer) != GST_FLOW_OK) break;
         // A few pictures queued at most (large clips would not fit in memory), and an
         // encoder that failed must not leave us waiting for room.
         while (gst_app_src_get_current_level_bytes(GST_APP_SRC(src.get())) > 4 * frameBytes) {
-            GstMiniPtr<GstMessage> failure(gst_bus_timed_pop_filtered(bus.get(), 0, GST_MESSAGE_ERROR));
+            GstMiniPtr<GstMessage> failure(
+                gst_bus_timed_pop_filtered(bus.get(), 0, GST_MESSAGE_ERROR));
             if (failure) {
                 *error = "the encoder failed";
                 gst_element_set_state(pipeline.get(), GST_STATE_NULL);
@@ -214,10 +219,12 @@ bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error)
 }
 
 bool MakeAudioOnlyFile(const std::string& path, std::string* error) {
-    GstPtr<GstElement> pipeline(Launch("audiotestsrc num-buffers=20 samplesperbuffer=2400 ! "
-                                       "audio/x-raw,format=S16LE,rate=48000,channels=1 ! wavenc ! "
-                                       "filesink location=\"" + path + "\"",
-                                       error));
+    GstPtr<GstElement> pipeline(
+        Launch("audiotestsrc num-buffers=20 samplesperbuffer=2400 ! "
+               "audio/x-raw,format=S16LE,rate=48000,channels=1 ! wavenc ! "
+               "filesink location=\"" +
+                   path + "\"",
+               error));
     if (!pipeline) return false;
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     return RunToEnd(pipeline.get(), error);
