@@ -1,5 +1,8 @@
 #include "doc/CMovieDoc.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "doc/CommandIds.h"
 #include "platform/Prompt.h"
 
@@ -37,8 +40,10 @@ bool CMovieDoc::AskToSaveBeforeLosing() {
         case Prompt::Answer::Cancel:
             return false;
         case Prompt::Answer::Yes:
+            // A save that was cancelled or failed leaves the changes unsaved: going on
+            // would throw them away after the user asked to keep them.
             OnSaveSequences();
-            return true;
+            return !m_bSequencesModified;
         default:
             return true;
     }
@@ -77,4 +82,279 @@ void CMovieDoc::OnSaveSequencesAs() {
         return;
     }
     if (WriteSequenceFile(true)) m_bHasFilePath = true;
+}
+
+void CMovieDoc::SelectSequenceFromSelector() {
+    ISequenceSelector* selector = Selector();
+    if (!selector) return;
+    const std::string name = selector->GetSelectedText();
+    if (name.empty() || !m_pSequences->FindByName(name)) return;
+    m_pCurrentSequence = m_pSequences->GetCurrentAs<CSequence>();
+    if (!m_pView) return;
+    if (m_pCurrentSequence->IsEmpty()) {
+        m_pView->SetMarks(0, 0);
+    } else {
+        m_pView->SetMarks(m_pCurrentSequence->GetFirstFrame(), m_pCurrentSequence->GetLastFrame());
+    }
+    m_pView->SelectEffect(cmd::kEffectFirst + m_pCurrentSequence->m_nEffect);
+}
+
+void CMovieDoc::NewSequence() {
+    CSequence* sequence = CreateSequence();
+    if (!sequence) return;
+    sequence->SetName(NextSequenceName());
+    sequence->SetNumber(0);
+    sequence->m_bSaveInterpolated = m_pView && m_pView->GetDefaultSaveInterpolated();
+    if (m_pView) m_pView->SetMarks(0, 0);
+    if (ISequenceSelector* selector = Selector()) {
+        selector->AddEntry(sequence->GetName());
+        selector->SelectEntry(sequence->GetName());
+    }
+    if (m_pView) m_pView->SelectEffect(cmd::kEffectFirst + sequence->m_nEffect);
+}
+
+void CMovieDoc::OnDeleteSequence() {
+    ISequenceSelector* selector = Selector();
+    if (!selector) return;
+    const std::string name = selector->GetSelectedText();
+    if (name.empty() || !m_pSequences->FindByName(name)) return;
+    const std::string question = "Confirm deletion of sequence \"" + name + "\" ?";
+    if (m_prompt.MessageBox(question, Prompt::Buttons::OkCancel) != Prompt::Answer::Ok) return;
+
+    m_pSequences->FindByName(name);
+    const bool bWasCurrent = m_pSequences->GetCurrent() == m_pCurrentSequence;
+    m_pSequences->RemoveCurrent();
+    // Never leave the current sequence pointing at the destroyed one, even for the
+    // moment until the selector names the next one.
+    if (bWasCurrent) {
+        m_pCurrentSequence =
+            m_pSequences->IsEmpty() ? nullptr : static_cast<CSequence*>(m_pSequences->GetAt(0));
+    }
+    SetModified(true);
+
+    selector->DeleteIndex(selector->GetSelectedIndex());
+    selector->SelectIndex(0);
+    if (!m_pSequences->IsEmpty()) {
+        SelectSequenceFromSelector();
+        return;
+    }
+    m_prompt.Message(
+        "No more sequence available. A new empty sequence will now be added for your "
+        "convenience.");
+    NewSequence();
+}
+
+void CMovieDoc::OnPreviousSequence() {
+    ISequenceSelector* selector = Selector();
+    if (!selector) return;
+    const int index = selector->GetSelectedIndex();
+    if (index <= 0) return;
+    selector->SelectIndex(index - 1);
+    SelectSequenceFromSelector();
+}
+
+void CMovieDoc::OnNextSequence() {
+    ISequenceSelector* selector = Selector();
+    if (!selector) return;
+    const int index = selector->GetSelectedIndex();
+    if (index >= selector->GetEntryCount() - 1) return;
+    selector->SelectIndex(index + 1);
+    SelectSequenceFromSelector();
+}
+
+void CMovieDoc::OnCloseSequenceFile() {
+    if (!AskToSaveBeforeLosing()) return;
+    if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
+    m_pCurrentSequence = nullptr;
+    m_pSequences = std::make_unique<CItemList>();
+    NewSequence();
+    m_strFilePath = kDefaultFileName;
+    m_strFileName = kDefaultFileName;
+    m_bHasFilePath = false;
+    SetModified(false);
+}
+
+namespace {
+// Reads a number as typed by the user: leading blanks, an optional sign, then digits
+// up to the first other character; 0 when there are none. Values beyond 32 bits
+// saturate rather than wrap, so a huge entry stays out of range instead of becoming
+// some valid frame.
+int64_t ParseTypedNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
+    }
+    return bNegative ? -value : value;
+}
+}  // namespace
+
+void CMovieDoc::OnFrameNumberEdited() {
+    if (!m_pView || !m_pFrame || !m_pView->IsVideoLoaded()) return;
+    const int64_t frame = ParseTypedNumber(m_pFrame->GetFrameBoxText());
+    if (frame < 0 || frame >= m_pView->GetFrameCount()) return;
+    m_pView->SeekTo(m_pView->FrameToTime(static_cast<int>(frame)));
+}
+
+void CMovieDoc::OnReopenVideo() {
+    if (!m_pView) return;
+    m_pView->OpenVideo(std::nullopt);
+    if (!m_pView->IsVideoLoaded()) return;
+    // The sequences belonged to the previous video.
+    if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
+    m_pCurrentSequence = nullptr;
+    m_pSequences->RemoveAll();
+    AddDefaultSequence();
+}
+
+void CMovieDoc::OnSequenceProperties() {
+    // Renaming and the other sequence properties come with the properties sheet.
+}
+
+void CMovieDoc::ForwardToView(int commandId) {
+    if (m_pView) m_pView->OnVideoCommand(commandId);
+}
+
+namespace {
+
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+
+// Video commands that the document hands to the view as they are.
+bool IsForwardedVideoCommand(int id) {
+    switch (id) {
+        case cmd::kStepBackward:
+        case cmd::kStepForward:
+        case cmd::kPlay:
+        case cmd::kPause:
+        case cmd::kStop:
+        case cmd::kPlayPause:
+        case cmd::kSetMarkIn:
+        case cmd::kSetMarkOut:
+        case cmd::kResetMarkIn:
+        case cmd::kResetMarkOut:
+        case cmd::kGoMarkIn:
+        case cmd::kGoMarkOut:
+        case cmd::kLoop:
+        case cmd::kRecord:
+        case cmd::kToggleHotspot:
+        case cmd::kViewTimecode:
+        case cmd::kVideoProperties:
+        case cmd::kFilterList:
+        case cmd::kSound:
+        case cmd::kFullscreen:
+        case cmd::kAddBookmark:
+        case cmd::kRemoveBookmark:
+        case cmd::kExportRealG2:
+        case cmd::kExportAvi:
+            return true;
+        default:
+            return InRange(id, cmd::kBookmarkFirst, cmd::kBookmarkLast) ||
+                   InRange(id, cmd::kDisplayModeFirst, cmd::kDisplayModeLast) ||
+                   InRange(id, cmd::kEffectFirst, cmd::kEffectLast);
+    }
+}
+
+// Commands the document handles itself.
+bool IsDocumentCommand(int id) {
+    switch (id) {
+        case cmd::kOpenSequenceFile:
+        case cmd::kSaveSequences:
+        case cmd::kSaveSequencesAs:
+        case cmd::kCloseSequenceFile:
+        case cmd::kSequenceSelector:
+        case cmd::kNewSequence:
+        case cmd::kRenameSequence:
+        case cmd::kDeleteSequence:
+        case cmd::kPreviousSequence:
+        case cmd::kNextSequence:
+        case cmd::kOptimiseAll:
+        case cmd::kOptimiseCurrent:
+        case cmd::kFrameNumberBox:
+        case cmd::kOpenVideo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Items that make no sense without a video: greyed while the view has none.
+bool NeedsLoadedVideo(int id) {
+    switch (id) {
+        case cmd::kPlay:
+        case cmd::kPause:
+        case cmd::kStop:
+        case cmd::kLoop:
+        case cmd::kViewTimecode:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool CMovieDoc::OnCommand(int commandId) {
+    switch (commandId) {
+        case cmd::kSaveSequences:
+            OnSaveSequences();
+            return true;
+        case cmd::kSaveSequencesAs:
+            OnSaveSequencesAs();
+            return true;
+        case cmd::kCloseSequenceFile:
+            OnCloseSequenceFile();
+            return true;
+        case cmd::kSequenceSelector:
+            SelectSequenceFromSelector();
+            return true;
+        case cmd::kNewSequence:
+            NewSequence();
+            return true;
+        case cmd::kRenameSequence:
+            OnSequenceProperties();
+            return true;
+        case cmd::kDeleteSequence:
+            OnDeleteSequence();
+            return true;
+        case cmd::kPreviousSequence:
+            OnPreviousSequence();
+            return true;
+        case cmd::kNextSequence:
+            OnNextSequence();
+            return true;
+        case cmd::kOptimiseAll:
+            OnOptimiseAll();
+            return true;
+        case cmd::kOptimiseCurrent:
+            OnOptimiseCurrent();
+            return true;
+        case cmd::kFrameNumberBox:
+            OnFrameNumberEdited();
+            return true;
+        case cmd::kOpenVideo:
+            OnReopenVideo();
+            return true;
+        default:
+            break;
+    }
+    if (!IsForwardedVideoCommand(commandId)) return false;
+    ForwardToView(commandId);
+    return true;
+}
+
+bool CMovieDoc::OnUpdateCommand(int commandId, CommandUpdate* update) {
+    if (commandId == cmd::kSaveSequences) {
+        update->bEnabled = m_bSequencesModified;
+        return true;
+    }
+    if (IsDocumentCommand(commandId)) return true;  // always available
+    if (!IsForwardedVideoCommand(commandId)) return false;
+    if (!m_pView) return true;
+    // Checks and texts follow the view's state, which only the view knows.
+    m_pView->OnUpdateVideoCommand(commandId, update);
+    if (NeedsLoadedVideo(commandId) && !m_pView->IsVideoLoaded()) update->bEnabled = false;
+    return true;
 }

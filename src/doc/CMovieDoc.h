@@ -27,6 +27,8 @@ public:
         "Feel like saving sequences, before proceeding ?";
     static constexpr const char* kEmptyListMessage =
         "The list of sequences is empty. You wouldn't save 0-length data, would you ?";
+    static constexpr const char* kSequenceNowEmptyMessage =
+        "Please note the current sequence is now empty.";
 
     explicit CMovieDoc(Prompt& prompt);
     virtual ~CMovieDoc();
@@ -94,6 +96,9 @@ public:
     void OnCloseSequenceFile();
     void OnFrameNumberEdited();
     void OnReopenVideo();
+    // Command 32785 "Rename sequence": the sequence properties sheet, which is not
+    // part of the program yet; until it is, the command changes nothing.
+    void OnSequenceProperties();
 
     // Routes a command id as the document's command table says; false when the id is
     // not the document's.
@@ -110,6 +115,11 @@ public:
 protected:
     // Asks "Feel like saving..." when modified; false when the user cancelled.
     bool AskToSaveBeforeLosing();
+    // Adds a keyframe at frame with the interpolated hotspot of the current sequence,
+    // when there is a hotspot there but no keyframe yet.
+    bool AddInterpolatedKeyframe(int32_t frame);
+    // Forwards a video command to the view, or drops it when there is no view.
+    void ForwardToView(int commandId);
     ISequenceSelector* Selector() const {
         return m_pFrame ? m_pFrame->GetSequenceSelector() : nullptr;
     }

@@ -1,0 +1,147 @@
+// The automatic keyframer and the trimming of a sequence to the view's marks.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "doc/CMovieDoc.h"
+#include "platform/Prompt.h"
+
+namespace {
+
+// A keyframe goes when its centre is this close (in thousandths of the picture) to the
+// centre of the last keyframe kept: interpolation fills the gap well enough.
+constexpr float kCentreThreshold = 50.0f;
+// Further than any centre can be, so the first keyframe is always kept.
+constexpr int32_t kNoReference = -1000;
+
+template <class... Args>
+std::string Format(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+double GainPercent(long before, long after) {
+    // Nothing to thin out anywhere is no gain, not a division by zero.
+    if (before == 0) return 0.0;
+    return 100.0 * static_cast<double>(before - after) / static_cast<double>(before);
+}
+
+// Frames of the keyframes that the keyframer drops, in increasing order. The decision
+// walks the keyframes once, comparing each with the last one kept; the last keyframe
+// always stays.
+std::vector<int32_t> FramesToThinOut(const CSequence& sequence) {
+    std::vector<int32_t> dropped;
+    int32_t refX = kNoReference;
+    int32_t refY = kNoReference;
+    for (int32_t i = 0; i + 1 < sequence.GetCount(); ++i) {
+        const CKeyframe* keyframe = sequence.KeyframeAt(i);
+        if (keyframe->IsCentreNear(refX, refY, kCentreThreshold)) {
+            dropped.push_back(keyframe->GetNumber());
+        } else {
+            keyframe->GetCentre(&refX, &refY);
+        }
+    }
+    return dropped;
+}
+
+}  // namespace
+
+void CMovieDoc::OptimiseSequence(bool bReport) {
+    CSequence* sequence = m_pCurrentSequence;
+    if (!sequence) return;
+    const long before = sequence->GetCount();
+    if (before == 0) {
+        if (bReport) m_prompt.Message("No optimisation inside an empty sequence.");
+        return;
+    }
+
+    // Removing keyframes one by one from the vector would cost a move of the tail each
+    // time; the dropped set is decided first and removed in a single pass instead.
+    const std::vector<int32_t> dropped = FramesToThinOut(*sequence);
+    if (!dropped.empty()) {
+        sequence->RemoveIf([&dropped](const CNamedItem& keyframe) {
+            return std::binary_search(dropped.begin(), dropped.end(), keyframe.GetNumber());
+        });
+        SetModified(true);
+    }
+
+    if (bReport) {
+        const long after = sequence->GetCount();
+        m_prompt.Message(Format(
+            "The sequence had %ld keyframes, and now it has %ld. Thus a gain of %4.2f percent.",
+            before, after, GainPercent(before, after)));
+    }
+}
+
+void CMovieDoc::OnOptimiseCurrent() { OptimiseSequence(true); }
+
+void CMovieDoc::OnOptimiseAll() {
+    if (m_pSequences->IsEmpty()) {
+        m_prompt.Message("No optimisation since there is no sequence.");
+        return;
+    }
+    CSequence* remembered = m_pCurrentSequence;
+    long before = 0;
+    long after = 0;
+    for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
+        m_pCurrentSequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
+        before += m_pCurrentSequence->GetCount();
+        OptimiseSequence(false);
+        after += m_pCurrentSequence->GetCount();
+    }
+    m_pCurrentSequence = remembered;
+    m_prompt.Message(Format(
+        "There were overall sequences %ld keyframes, and now there are %ld. Thus a gain of %4.2f "
+        "percent.",
+        before, after, GainPercent(before, after)));
+}
+
+bool CMovieDoc::AddInterpolatedKeyframe(int32_t frame) {
+    int32_t x1, y1, x2, y2;
+    if (HasKeyframeAt(frame) || !HotspotAt(frame, &x1, &y1, &x2, &y2)) return false;
+    auto keyframe = std::make_unique<CKeyframe>(frame);
+    keyframe->SetRect(x1, y1, x2, y2);
+    return m_pCurrentSequence->AddKeyframe(std::move(keyframe));
+}
+
+bool CMovieDoc::TrimStart(int32_t frame) {
+    CSequence* sequence = m_pCurrentSequence;
+    if (!sequence || sequence->IsEmpty() || frame <= sequence->KeyframeAt(0)->GetNumber())
+        return false;
+    const long removing = sequence->CountUpTo(frame - 1);
+    const std::string question = Format(
+        "You are about to make the sequence begin at frame %ld, hence removing %ld keyframes. "
+        "Confirm ?",
+        static_cast<long>(frame), removing);
+    if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
+
+    // The hotspot keeps its place at the new first frame.
+    AddInterpolatedKeyframe(frame);
+    SetModified(true);
+    sequence->RemoveIf(
+        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() < frame; });
+    if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
+    return true;
+}
+
+bool CMovieDoc::TrimEnd(int32_t frame) {
+    CSequence* sequence = m_pCurrentSequence;
+    if (!sequence || sequence->IsEmpty() ||
+        frame >= sequence->KeyframeAt(sequence->GetCount() - 1)->GetNumber())
+        return false;
+    const long removing = sequence->GetCount() - sequence->CountUpTo(frame);
+    const std::string question = Format(
+        "You are about to make the sequence end at frame %ld, hence removing %ld keyframes. "
+        "Confirm ?",
+        static_cast<long>(frame), removing);
+    if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
+
+    // The hotspot keeps its place at the new last frame.
+    AddInterpolatedKeyframe(frame);
+    SetModified(true);
+    sequence->RemoveIf(
+        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() > frame; });
+    if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
+    return true;
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "doc/DocInterfaces.h"
+#include "platform/MediaGraph.h"
+
+class CMovieDoc;
+class IViewFrame;
+class Prompt;
+class Surface;
+
+// State of the media graph as the view tracks it.
+enum class PlayState { None = 0, Stopped = 1, Paused = 2, Running = 3 };
+
+// The video view: plays the open video through a MediaGraph, keeps the frame clock
+// (position, marks, play state, loop, rate) and shows every picture the renderer
+// delivers. Everything runs on the user-interface thread; the graph reaches the view
+// only through its event descriptor, which the application watches and answers by
+// calling OnGraphNotify once per activation.
+class CMovieView : public QWidget, public IDocView {
+public:
+    using GraphFactory = std::function<std::unique_ptr<MediaGraph>()>;
+
+    static constexpr int kSliderMax = 32767;
+    static constexpr const char* kNoVideoMessage = "Please load a movie file first.";
+    static constexpr const char* kCannotPlayMessage = "Sorry, I do not know how to play this file.";
+    static constexpr const char* kCannotInitialiseMessage =
+        "Sorry, the media components (GStreamer) failed to initialise.";
+    static constexpr const char* kPlaybackErrorMessage = "Playback stopped because of an error: ";
+    static constexpr const char* kVideoDialogTitle = "Video open dialog";
+
+    CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent = nullptr);
+    ~CMovieView() override;
+
+    // The frame and control bar the view reports to; null skips those calls.
+    void AttachFrame(IViewFrame* frame) { m_pFrame = frame; }
+    // Where graphs come from (default: the GStreamer graph).
+    void SetGraphFactory(GraphFactory factory) { m_graphFactory = std::move(factory); }
+    // Called with -1 right before the graph (and its descriptor) goes away and with
+    // the new descriptor once a graph is built, so that the application can drop its
+    // watch on the old descriptor before it is closed. Not called while the view is
+    // destroyed: drop the watch before deleting the view.
+    void SetGraphEventListener(std::function<void(int fd)> listener) {
+        m_graphEventListener = std::move(listener);
+    }
+
+    // --- Media graph -----------------------------------------------------------------
+    int GetGraphEventHandle() const { return m_pGraph ? m_hGraphEvent : -1; }
+    // Handles one queued graph event (none: nothing).
+    void OnGraphNotify();
+    void SwitchSound();
+    bool IsSoundOn() const { return m_bSound; }
+    int GetVideoWidth() const { return m_bVideoLoaded ? m_nVideoWidth : 0; }
+    int GetVideoHeight() const { return m_bVideoLoaded ? m_nVideoHeight : 0; }
+    MediaGraph* GetGraph() const { return m_pGraph.get(); }
+
+    // --- Frame clock -----------------------------------------------------------------
+    double GetTimePerFrame() const;
+    int TimeToFrame(double seconds) const;
+    double FrameToTime(int frame) const override;
+    double GetDuration() const;
+    double FetchPosition();
+    double GetPosition() const { return m_dPosition; }
+    int GetCurrentFrame() const { return TimeToFrame(m_dPosition); }
+    int GetFrameCount() const override;
+    int GetFramesPerSecond() const;
+    std::string GetDurationText() const;
+    double GetMarkIn() const { return m_dMarkIn; }
+    double GetMarkOut() const { return m_dMarkOut; }
+    bool IsWithinMarks() const { return m_dMarkIn <= m_dPosition && m_dPosition <= m_dMarkOut; }
+    PlayState GetPlayState() const { return m_nPlayState; }
+    bool IsLooping() const { return m_bLoop; }
+
+    bool SeekTo(double seconds) override;
+    void RunGraph();
+    void PauseGraph();
+    void StopGraph();
+
+    void Play();
+    void PauseIfRunning();
+    void StopAndRewind();
+    void TogglePlayPause();
+    void ToggleLoop();
+
+    // Steps back by count frames (a negative count steps forward); with bWithinMarks
+    // a step that would leave the marked range is dropped.
+    void StepBy(int64_t count, bool bWithinMarks);
+    // Step by the number in the control bar's step box.
+    void StepBackward(bool bWithinMarks);
+    void StepForward(bool bWithinMarks);
+
+    // Slider values run from 0 to kSliderMax; bWithinMarks: the marks slider (the
+    // marked range) rather than the position slider (the whole video).
+    void TrackSlider(int value, bool bWithinMarks);
+    void ReleaseSlider(int value, bool bWithinMarks);
+    void UpdateSliders();
+
+    void SetMarkIn(double seconds, bool bUpdateSelection);
+    void SetMarkOut(double seconds, bool bUpdateSelection);
+    void SetMarks(int first, int last) override;
+    void MarkInHere();
+    void MarkOutHere();
+    void ResetMarkIn() { m_dMarkIn = 0.0; }
+    void ResetMarkOut() { m_dMarkOut = 0.0; }
+    void GoMarkIn();
+    void GoMarkOut();
+
+    // Changes the playback rate unless it differs from the current one by less than
+    // 0.1; false when there is no graph.
+    bool SetRate(float rate);
+    bool ResetRate();
+
+    // --- Opening a video -------------------------------------------------------------
+    bool IsVideoLoaded() const override { return m_bVideoLoaded; }
+    void OpenVideo(const std::optional<std::string>& path) override;
+    // The video file dialog; false when cancelled (path unchanged).
+    bool BrowseVideoFile(std::string* path);
+    // "Open video file...": a new video starts a fresh set of sequences (the document
+    // handles it and opens through its view).
+    void ReopenVideo();
+    void NoVideoMessage();
+    std::string GetVideoFileName() const override { return m_bVideoLoaded ? m_strVideoPath : ""; }
+
+    // --- Display ---------------------------------------------------------------------
+    // Takes the renderer's newest picture and shows it; skipped while the renderer is
+    // writing it.
+    void RenderFrame();
+    void Redraw() { RenderFrame(); }
+    void ToggleHotspot();
+    void ToggleTimecode();
+    bool IsTimecodeShown() const { return m_bShowTimecode; }
+    bool IsHotspotShown() const { return m_bShowHotspot; }
+    // The last picture taken from the renderer (null without one).
+    const QImage& GetPicture() const { return m_picture; }
+    void ShowViewMessage(const std::string& text);
+
+    // --- Document side ---------------------------------------------------------------
+    void SelectEffect(int commandId) override;
+    bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }
+    void SetDefaultSaveInterpolated(bool bSave) { m_bDefaultSaveInterpolated = bSave; }
+    bool EffectIndexFromName(int* index, const std::string& name) const override;
+    bool EffectNameFromIndex(int index, std::string* name) const override;
+    void OnVideoCommand(int commandId) override;
+    void OnUpdateVideoCommand(int commandId, CommandUpdate* update) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Graph building.
+    bool CreateGraph();
+    void ReleaseGraph();
+    bool BuildGraph(const std::string& path);
+    // Drops the graph and the picture, back to the idle status text.
+    void ReleaseSurfaces();
+
+    bool SliderToTime(int value, bool bWithinMarks, double* seconds) const;
+    bool BeginTrack(double seconds);
+    void EndTrack(double seconds);
+    void UpdatePositionSelection();
+    bool CanTrim() const { return m_bVideoLoaded && GetTimePerFrame() > 0.0; }
+
+    // Copies the renderer picture; false when the renderer is writing it.
+    bool TakeRendererPicture();
+    void LoopWhileComposing(int frame);
+    void FeedFrameRate();
+
+    CMovieDoc& m_doc;
+    Prompt& m_prompt;
+    IViewFrame* m_pFrame = nullptr;
+    GraphFactory m_graphFactory;
+    std::function<void(int)> m_graphEventListener;
+
+    // Media graph.
+    std::unique_ptr<MediaGraph> m_pGraph;
+    int m_hGraphEvent = -1;
+    Surface* m_pRendererSurface = nullptr;  // owned by the graph
+    bool m_bSound = true;
+    uint16_t m_nVideoWidth = 0;
+    uint16_t m_nVideoHeight = 0;
+    bool m_bErrorShown = false;  // one error message per graph
+
+    // Frame clock.
+    bool m_bVideoLoaded = false;
+    PlayState m_nPlayState = PlayState::None;
+    double m_dPosition = 0.0;
+    double m_dMarkIn = 0.0;
+    double m_dMarkOut = 0.0;
+    bool m_bLoop = false;
+    bool m_bFrameDelivered = true;
+    bool m_bSeekPending = false;
+    double m_dPendingSeek = 0.0;
+    int m_nTrackCount = 0;
+    bool m_bWasRunning = false;
+
+    // Opening.
+    std::string m_strVideoPath;
+    bool m_bDefaultSaveInterpolated = false;
+
+    // Display.
+    bool m_bShowHotspot = true;
+    bool m_bShowTimecode = true;
+    QImage m_picture;
+};

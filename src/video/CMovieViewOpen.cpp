@@ -1,0 +1,79 @@
+// Opening a video: the path or the file dialog, the graph, and what is reset.
+
+#include <filesystem>
+#include <system_error>
+
+#include "doc/CMovieDoc.h"
+#include "platform/Prompt.h"
+#include "video/CMovieView.h"
+#include "video/ViewInterfaces.h"
+
+void CMovieView::ReleaseSurfaces() {
+    if (m_pFrame) m_pFrame->SetStatusReady();
+    ReleaseGraph();
+    m_picture = QImage();
+    update();
+}
+
+void CMovieView::OpenVideo(const std::optional<std::string>& path) {
+    if (m_bVideoLoaded) {
+        StopGraph();
+        ReleaseSurfaces();
+    }
+    m_bVideoLoaded = false;
+
+    bool bHaveFile = false;
+    if (path) {
+        m_strVideoPath = *path;
+        std::error_code error;
+        bHaveFile = std::filesystem::exists(m_strVideoPath, error);
+        if (!bHaveFile) {
+            m_prompt.Message("Video file \"" + m_strVideoPath + "\" not found.");
+            bHaveFile = BrowseVideoFile(&m_strVideoPath);
+        }
+    } else {
+        bHaveFile = BrowseVideoFile(&m_strVideoPath);
+    }
+    if (!bHaveFile) {
+        if (m_pFrame) m_pFrame->EnableVideoButtons(false);
+        return;
+    }
+
+    if (m_pFrame) m_pFrame->SetStatusInitializing();
+    if (!BuildGraph(m_strVideoPath)) {
+        ReleaseSurfaces();
+        if (m_pFrame) m_pFrame->EnableVideoButtons(false);
+        return;
+    }
+
+    m_bVideoLoaded = true;
+    ResetRate();
+    m_dPosition = 0.0;
+    RunGraph();
+    m_pRendererSurface = nullptr;
+    m_bDefaultSaveInterpolated = false;
+    if (m_pFrame) {
+        m_pFrame->SetStatusReady();
+        m_pFrame->EnableVideoButtons(true);
+    }
+}
+
+bool CMovieView::BrowseVideoFile(std::string* path) {
+    Prompt::FileRequest request;
+    request.bOpen = true;
+    request.strTitle = kVideoDialogTitle;
+    request.filters = {{"Video (*.avi;*.mov;*.mpg;*.mpeg)", "*.avi;*.mov;*.mpg;*.mpeg"},
+                       {"All Files (*.*)", "*.*"}};
+    request.bMustExist = true;
+    request.bOverwritePrompt = false;
+    std::optional<std::string> chosen = m_prompt.ChooseFile(request);
+    if (!chosen) return false;
+    *path = *chosen;
+    return true;
+}
+
+// The document owns the sequences that a new video discards: it opens through this
+// view and starts again with its default sequence.
+void CMovieView::ReopenVideo() { m_doc.OnReopenVideo(); }
+
+void CMovieView::NoVideoMessage() { ShowViewMessage(kNoVideoMessage); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "video/ViewInterfaces.h"
+
+// A main frame and control bar for view tests: records what the view shows.
+class FakeViewFrame : public IViewFrame {
+public:
+    void SetStatusInitializing() override { status.push_back("Initializing..."); }
+    void SetStatusReady() override { status.push_back("Ready"); }
+    void SetMousePosition(long x, long y) override { mouse = {x, y}; }
+    void SetFrameRate(float rate) override { frameRates.push_back(rate); }
+
+    void EnableVideoButtons(bool bEnable) override { videoButtons.push_back(bEnable); }
+    void SetRecordButton(bool bChecked) override { bRecordButton = bChecked; }
+    void SetLoopButton(bool bChecked) override { loopButton.push_back(bChecked); }
+    void SetHotspotButton(bool bChecked) override { bHotspotButton = bChecked; }
+    void SetSoundButton(bool bChecked) override { soundButton.push_back(bChecked); }
+    void ShowAllBars(bool) override {}
+    void EnableSequenceCombo(bool) override {}
+
+    void SetPositionSlider(int position) override { positionSlider.push_back(position); }
+    void SetMarksSlider(int position) override { marksSlider.push_back(position); }
+    void SetPositionSelection(int start, int end) override { selection = {start, end}; }
+    void SetFrameNumber(long frame) override { frameNumbers.push_back(frame); }
+    void SetRatePosition(int position) override { ratePositions.push_back(position); }
+    std::string GetStepBoxText() const override { return strStepBox; }
+
+    void AddEffectsMenu() override {}
+    void AppendEffectItem(int, const std::string&) override {}
+    void CheckEffectItem(int) override {}
+    void UncheckEffectItem(int) override {}
+
+    std::string strStepBox = "1";
+    std::vector<std::string> status;
+    std::pair<long, long> mouse{-1, -1};
+    std::vector<float> frameRates;
+    std::vector<bool> videoButtons;
+    bool bRecordButton = false;
+    std::vector<bool> loopButton;
+    bool bHotspotButton = false;
+    std::vector<bool> soundButton;
+    std::vector<int> positionSlider;
+    std::vector<int> marksSlider;
+    std::pair<int, int> selection{-1, -1};
+    std::vector<long> frameNumbers;
+    std::vector<int> ratePositions;
+};
