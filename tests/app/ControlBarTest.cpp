@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
 #include "app/AppTestSupport.h"
@@ -31,22 +29,6 @@ protected:
 
     void Log(const char* what, int position, bool bMarks) {
         m_log.push_back(std::string(what) + (bMarks ? " marks " : " position ") + std::to_string(position));
-    }
-
-    // The centre of the handle of a slider at its current position.
-    static QPoint HandleCentre(CTrackSlider* slider) {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        option.tickPosition = slider->tickPosition();
-        option.subControls = QStyle::SC_All;
-        return slider->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-            .center();
     }
 
     CControlDialogBar m_bar;
@@ -76,7 +58,7 @@ TEST_F(ControlBarTest, PagingSeeksToTheNewPosition) {
 TEST_F(ControlBarTest, DraggingSeeksOncePerNewPositionAndAlwaysEnds) {
     CTrackSlider* slider = m_bar.PositionSlider();
     m_bar.SetPositionSlider(0);
-    QPoint start = HandleCentre(slider);
+    QPoint start = SliderHandleCentre(slider);
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
     QPoint further = start + QPoint(120, 0);
     QTest::mouseMove(slider, further);
@@ -113,7 +95,7 @@ TEST_F(ControlBarTest, RateFollowsTheThumbWhereverItLands) {
     CTrackSlider* rate = m_bar.RateSlider();
     EXPECT_EQ(rate->value(), 5);
     // A click in the channel above the thumb pages towards it.
-    QPoint handle = HandleCentre(rate);
+    QPoint handle = SliderHandleCentre(rate);
     QTest::mouseClick(rate, Qt::LeftButton, Qt::NoModifier, QPoint(handle.x(), 2));
     ASSERT_EQ(rates.size(), 1u);
     EXPECT_FLOAT_EQ(rates.back(), CControlDialogBar::RateForPosition(rate->value()));
