@@ -13,6 +13,12 @@ CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_prompt(prompt), m_graphFactory(CreateMediaGraph) {
     // The picture covers the whole widget; Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The key S toggles the hatch: the view takes the keyboard focus when clicked or
+    // tabbed to. The main window's shortcuts (Enter, Esc, Space, Page Up and Down)
+    // are matched before a key reaches the view, so they keep working.
+    setFocusPolicy(Qt::StrongFocus);
+    // Every move over the view updates the rectangle's pane, buttons down or not.
+    setMouseTracking(true);
 }
 
 CMovieView::~CMovieView() {
@@ -33,7 +39,11 @@ void CMovieView::RenderFrame() {
     if (m_pFrame) m_pFrame->SetFrameNumber(frame);
     if (width() <= 0 || height() <= 0) return;
     if (!TakeRendererPicture()) return;
+    if (m_bShowHotspot) UpdateEditedRectangle(frame);
+    StoreRecordedFrame(frame);
     repaint();
+    // Stopping composes this frame again without recording, loop and rate included.
+    if (StopRecordingPastMarkOut(frame)) return;
     LoopWhileComposing(frame);
     FeedFrameRate();
 }
@@ -140,6 +150,9 @@ void CMovieView::OnVideoCommand(int commandId) {
             break;
         case cmd::kLoop:
             ToggleLoop();
+            break;
+        case cmd::kRecord:
+            ToggleRecording();
             break;
         case cmd::kToggleHotspot:
             ToggleHotspot();

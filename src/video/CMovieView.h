@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,8 @@
 #include "platform/MediaGraph.h"
 
 class CMovieDoc;
+class QKeyEvent;
+class QMouseEvent;
 class IViewFrame;
 class Prompt;
 class Surface;
@@ -141,6 +144,22 @@ public:
     const QImage& GetPicture() const { return m_picture; }
     void ShowViewMessage(const std::string& text);
 
+    // --- Hotspot recording -----------------------------------------------------------
+    // The edited rectangle in thousandths of the display rectangle; width and height
+    // turn negative when a corner is dragged past the opposite one.
+    float GetHotspotX() const { return m_fHotspotX; }
+    float GetHotspotY() const { return m_fHotspotY; }
+    float GetHotspotW() const { return m_fHotspotW; }
+    float GetHotspotH() const { return m_fHotspotH; }
+    bool IsHatchHotspot() const { return m_bHatchHotspot; }
+    bool IsRecording() const { return m_bRecording; }
+    // Record mode on or off ("Start/Stop record"); without a video only the button is
+    // unchecked.
+    void ToggleRecording();
+    // Whether the point lies inside the rectangle, its four edges included; a negative
+    // width or height spans to the left of x or above y.
+    static bool HitHotspot(float px, float py, float x, float y, float w, float h);
+
     // --- Document side ---------------------------------------------------------------
     void SelectEffect(int commandId) override;
     bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }
@@ -152,6 +171,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Graph building.
@@ -171,6 +193,24 @@ private:
     bool TakeRendererPicture();
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
+
+    // Recording steps of the composition of a frame.
+    // While not recording, the rectangle follows the current sequence's hotspot.
+    void UpdateEditedRectangle(int frame);
+    // While recording within the marks, stores the rectangle as the frame's keyframe.
+    void StoreRecordedFrame(int frame);
+    // Ends record mode once playback has passed mark-out; true when it did (the
+    // frame has then been composed again without recording).
+    bool StopRecordingPastMarkOut(int frame);
+
+    // Mouse and keys on the edited rectangle.
+    // A point in view pixels as thousandths of the display rectangle; false when the
+    // display has no area.
+    bool PointToThousandths(QPointF point, float* x, float* y) const;
+    void OnLButtonDown(float x, float y);
+    void OnRButtonDown(float x, float y);
+    void OnMouseMove(float x, float y, bool bLeft, bool bRight, bool bShift);
+    void StartRecordingOrRedraw();
 
     CMovieDoc& m_doc;
     Prompt& m_prompt;
@@ -208,4 +248,18 @@ private:
     bool m_bShowHotspot = true;
     bool m_bShowTimecode = true;
     QImage m_picture;
+
+    // Hotspot recording (thousandths of the display rectangle).
+    float m_fHotspotX = 50;
+    float m_fHotspotY = 50;
+    float m_fHotspotW = 150;
+    float m_fHotspotH = 200;
+    float m_fAnchorX = 50;  // last point of a move (left button)
+    float m_fAnchorY = 50;
+    float m_fSizeAnchorX = 150;  // last point of a resize (right button)
+    float m_fSizeAnchorY = 200;
+    bool m_bDragging = false;  // the last left press was inside the rectangle
+    bool m_bRecording = false;
+    int m_nLastRecordedFrame = -1;  // -1: nothing stored yet in this recording run
+    bool m_bHatchHotspot = false;
 };

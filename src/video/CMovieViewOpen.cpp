@@ -52,6 +52,9 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     RunGraph();
     m_pRendererSurface = nullptr;
     m_bDefaultSaveInterpolated = false;
+    // Record mode outlives an open, but a recording run belongs to one video: the
+    // frame stored last in the old one must not clear keyframes in the new one.
+    m_nLastRecordedFrame = -1;
     if (m_pFrame) {
         m_pFrame->SetStatusReady();
         m_pFrame->EnableVideoButtons(true);

@@ -19,7 +19,7 @@ public:
     void SetHotspotButton(bool bChecked) override { bHotspotButton = bChecked; }
     void SetSoundButton(bool bChecked) override { soundButton.push_back(bChecked); }
     void ShowAllBars(bool) override {}
-    void EnableSequenceCombo(bool) override {}
+    void EnableSequenceCombo(bool bEnable) override { bSequenceCombo = bEnable; }
 
     void SetPositionSlider(int position) override { positionSlider.push_back(position); }
     void SetMarksSlider(int position) override { marksSlider.push_back(position); }
@@ -41,6 +41,7 @@ public:
     bool bRecordButton = false;
     std::vector<bool> loopButton;
     bool bHotspotButton = false;
+    bool bSequenceCombo = true;
     std::vector<bool> soundButton;
     std::vector<int> positionSlider;
     std::vector<int> marksSlider;

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "TestFrame.h"
+
+namespace {
+
+using Picture = std::function<Rgb(int x, int y)>;
+
+// Three pictures with different layouts and colours.
+Rgb Bars(int x, int) {
+    static const Rgb kBars[] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
+                                {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
+    return kBars[(x / 8) % 8];
+}
+Rgb Gradient(int x, int y) { return {x * 3, 60 + y * 2, 220 - x * 2}; }
+Rgb Checker(int x, int y) { return ((x / 16) + (y / 12)) % 2 ? Rgb{200, 40, 30} : Rgb{30, 90, 40}; }
+
+Picture Shifted(Picture p, int dx) {
+    return [p, dx](int x, int y) { return p(((x + dx) % 64 + 64) % 64, y); };
+}
+Picture Scaled(Picture p, double k) {
+    return [p, k](int x, int y) {
+        const Rgb c = p(x, y);
+        return Rgb{static_cast<int>(c.r * k), static_cast<int>(c.g * k), static_cast<int>(c.b * k)};
+    };
+}
+
+struct Shot {
+    int start, end;
+    bool operator==(const Shot&) const = default;
+};
+
+// Feeds frames to the engine the way the program does and collects the shots it reports.
+class EngineRun {
+public:
+    explicit EngineRun(const TestFormat& format = kFormats[5]) : m_format(format) {}
+
+    // Shows picture p as frame n; bFresh asks for a fresh analysis.
+    void Show(int n, const Picture& p, bool bFresh = false, int width = 64, int height = 48) {
+        TestFrame frame(m_format, width, height);
+        frame.Fill(p);
+        ShotChangeParams params{};
+        params.nResult = bFresh ? 1 : 0;
+        params.fThreshold = threshold;
+        frame.Run(FilterIndex("Shot-change engine"), 0, 0, 0, 0, n, &params);
+        if (params.nResult > 0) {
+            shots.push_back({params.nShotStart, params.nShotEnd});
+        } else {
+            EXPECT_EQ(params.nShotStart + params.nShotEnd, 0) << "a shot without a cut at " << n;
+        }
+    }
+
+    float threshold = 12.0f;
+    std::vector<Shot> shots;
+
+private:
+    TestFormat m_format;
+};
+
+// Hard cuts between pictures in slow motion, at both sensitivities the program uses.
+TEST(ShotEngineTest, ReportsEachShotAtAHardCut) {
+    struct Case {
+        const TestFormat& format;
+        float threshold;
+    };
+    for (const Case& c :
+         {Case{kFormats[5], 12.0f}, Case{kFormats[0], 2.0f}, Case{kFormats[2], 2.0f},
+          Case{kFormats[3], 12.0f}, Case{kFormats[5], 0.0f}}) {
+        SCOPED_TRACE(std::string(c.format.name) + " " + std::to_string(c.threshold));
+        EngineRun run(c.format);
+        run.threshold = c.threshold;
+        const Picture pictures[] = {Bars, Gradient, Checker, Bars};
+        for (int n = 0; n < 40; ++n) run.Show(n, Shifted(pictures[n / 10], n % 10), n == 0);
+        EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 9}, {10, 19}, {20, 29}}));
+    }
+}
+
+TEST(ShotEngineTest, FadesAndMotionAreNotCuts) {
+    EngineRun run;
+    int n = 0;
+    run.Show(n++, Bars, true);
+    for (int i = 11; i >= 0; --i) run.Show(n++, Scaled(Bars, i / 12.0));  // fade out
+    for (int i = 1; i <= 12; ++i)
+        run.Show(n++, Scaled(Gradient, i / 12.0));                        // fade in another picture
+    for (int i = 0; i < 12; ++i) run.Show(n++, Shifted(Checker, i * 3));  // fast pan
+    for (int i = 0; i < 12; ++i)
+        run.Show(n++, Shifted(Gradient, i * 5));  // a pan over the gradient
+    // Only the cuts between the four parts.
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 24}, {25, 36}}));
+}
+
+TEST(ShotEngineTest, SensitivityComesFromTheProgram) {
+    EngineRun run;
+    run.threshold = 1000.0f;  // nothing is that different
+    for (int n = 0; n < 30; ++n) run.Show(n, n < 15 ? Picture(Bars) : Picture(Checker), n == 0);
+    EXPECT_TRUE(run.shots.empty());
+}
+
+// A cut is confirmed by the frame after it: a single odd frame (a flash) is no shot.
+TEST(ShotEngineTest, AFlashIsNotACut) {
+    EngineRun run;
+    for (int n = 0; n < 20; ++n) run.Show(n, n == 10 ? Picture(Checker) : Shifted(Bars, n), n == 0);
+    EXPECT_TRUE(run.shots.empty());
+    run.Show(20, Gradient);
+    EXPECT_TRUE(run.shots.empty()) << "not before the next frame";
+    run.Show(21, Gradient);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 19}}));
+}
+
+// Restarts, redraws, seeks and another video never report a shot across them.
+TEST(ShotEngineTest, StartsAfreshWhenThePlaybackDoesNotContinue) {
+    EngineRun run;
+    for (int n = 0; n < 6; ++n) run.Show(n, Bars, n == 0);
+    run.Show(6, Gradient, true);  // fresh analysis asked for: no cut reported, a shot starts
+    run.Show(6, Gradient);        // the same frame redrawn
+    run.Show(7, Checker);
+    run.Show(7, Checker);  // redrawn
+    run.Show(8, Checker);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{6, 6}}));
+
+    run.Show(9, Bars);  // a cut, but a seek backwards follows before it is confirmed
+    run.Show(3, Bars);
+    run.Show(4, Bars);
+    run.Show(40, Gradient);  // seek forwards
+    run.Show(41, Gradient);
+    run.Show(42, Bars, false, 80, 48);  // another video
+    run.Show(43, Bars, false, 80, 48);
+    run.Show(44, Checker, false, 80, 48);
+    run.Show(45, Checker, false, 80, 48);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{6, 6}, {42, 43}}));
+
+    // Frames dropped in playback still count as continuing: the cut ends the shot just before it.
+    run.Show(48, Gradient, false, 80, 48);
+    run.Show(49, Gradient, false, 80, 48);
+    EXPECT_EQ(run.shots.back(), (Shot{44, 47}));
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest/QTest>
+#include <fstream>
+#include <map>
+
+#include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
+#include "model/CSequence.h"
+#include "support/ScriptedPrompt.h"
+#include "video/CMovieView.h"
+#include "video/FakeMediaGraph.h"
+#include "video/FakeViewFrame.h"
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "recording_test";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the pointing device that mouse events create belongs to the
+    // application, and tearing both down among the other statics at exit crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A view 1000 x 1000 pixels, so that a pixel is a thousandth of the display, on fake
+// graphs (25 frames per second, 10 s) with a real document. Mouse and key events are
+// real Qt events sent to the widget.
+class RecordingTest : public ::testing::Test {
+protected:
+    RecordingTest() {
+        view.SetGraphFactory([this] { return std::make_unique<FakeMediaGraph>(script); });
+        view.AttachFrame(&frame);
+        view.resize(1000, 1000);
+        clipPath = dir.filePath("clip.avi").toStdString();
+        std::ofstream(clipPath) << "not read by the fake graph";
+    }
+
+    void Open() {
+        view.OpenVideo(clipPath);
+        ASSERT_TRUE(view.IsVideoLoaded());
+        view.PauseGraph();
+    }
+
+    // Paused at a frame, as after a step.
+    void PauseAt(int frameNumber) {
+        view.PauseGraph();
+        ASSERT_TRUE(view.SeekTo(view.FrameToTime(frameNumber)));
+    }
+
+    // Playback delivers a frame: the renderer's repaint event composes it.
+    void Deliver(int frameNumber) {
+        view.Play();
+        script.dPosition = view.FrameToTime(frameNumber);
+        script.QueueRepaint();
+        view.OnGraphNotify();
+    }
+
+    void Press(Qt::MouseButton button, QPointF point, Qt::MouseButtons held = {},
+               Qt::KeyboardModifiers modifiers = {}) {
+        QMouseEvent event(QEvent::MouseButtonPress, point, view.mapToGlobal(point), button,
+                          held | button, modifiers);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    void Move(QPointF point, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = {}) {
+        QMouseEvent event(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, held,
+                          modifiers);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    void Drag(Qt::MouseButton button, QPointF from, QPointF to,
+              Qt::KeyboardModifiers modifiers = {}) {
+        Press(button, from, {}, modifiers);
+        Move(to, button, modifiers);
+    }
+    bool Key(int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+        return event.isAccepted();
+    }
+
+    // The rectangle as the view holds it: left, top, width, height.
+    std::vector<float> Rectangle() const {
+        return {view.GetHotspotX(), view.GetHotspotY(), view.GetHotspotW(), view.GetHotspotH()};
+    }
+
+    CSequence& Sequence() { return *doc.GetCurrentSequence(); }
+    void AddKeyframe(int number, HotspotRect r) {
+        auto keyframe = std::make_unique<CKeyframe>(number);
+        keyframe->SetRect(r.nX1, r.nY1, r.nX2, r.nY2);
+        Sequence().AddKeyframe(std::move(keyframe));
+    }
+    std::map<int, HotspotRect> Keyframes() {
+        std::map<int, HotspotRect> keyframes;
+        for (int i = 0; i < Sequence().GetCount(); ++i) {
+            const CKeyframe* keyframe = Sequence().KeyframeAt(i);
+            HotspotRect r;
+            keyframe->GetRect(&r.nX1, &r.nY1, &r.nX2, &r.nY2);
+            keyframes[keyframe->GetNumber()] = r;
+        }
+        return keyframes;
+    }
+
+    QApplication& app = App();
+    QTemporaryDir dir;
+    std::string clipPath;
+    ScriptedPrompt prompt;
+    CMovieDoc doc{prompt};
+    FakeViewFrame frame;
+    FakeGraphScript script;
+    CMovieView view{doc, prompt};
+};
+
+// --- The rectangle and the mouse -----------------------------------------------------
+
+TEST_F(RecordingTest, LeftPressGrabsTheRectangleUpToItsEdgesIncluded) {
+    // The rectangle starts at (50, 50) with size 150 x 200: right edge 200, bottom 250.
+    struct Case {
+        QPointF point;
+        bool bGrabs;
+    } cases[] = {{{50, 50}, true},    {{200, 250}, true}, {{125, 150}, true}, {{49, 100}, false},
+                 {{201, 100}, false}, {{100, 49}, false}, {{100, 251}, false}};
+    for (const Case& c : cases) {
+        const float x = view.GetHotspotX();
+        Drag(Qt::LeftButton, c.point, c.point + QPointF(10, 0));
+        EXPECT_EQ(view.GetHotspotX() != x, c.bGrabs) << c.point.x() << "," << c.point.y();
+        if (c.bGrabs) Drag(Qt::LeftButton, c.point + QPointF(10, 0), c.point);  // back
+    }
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, 150, 200}));
+
+    // A negative width or height spans back from the corner it is measured from.
+    EXPECT_TRUE(CMovieView::HitHotspot(30, 100, 50, 250, -30, -200));
+    EXPECT_TRUE(CMovieView::HitHotspot(20, 50, 50, 250, -30, -200));
+    EXPECT_FALSE(CMovieView::HitHotspot(19, 100, 50, 250, -30, -200));
+    EXPECT_FALSE(CMovieView::HitHotspot(30, 251, 50, 250, -30, -200));
+}
+
+TEST_F(RecordingTest, PointsAreThousandthsOfTheDisplayAndThePaneShowsTheCorner) {
+    view.resize(500, 250);
+    Drag(Qt::LeftButton, {25, 13}, {125, 63});  // (50, 52) to (250, 252) in thousandths
+    EXPECT_EQ(Rectangle(), (std::vector<float>{250, 250, 150, 200}));
+    EXPECT_EQ(frame.mouse, (std::pair<long, long>{250, 250}));
+
+    view.resize(700, 700);  // one pixel is 1.43 thousandths: the pane truncates
+    Drag(Qt::LeftButton, {200, 200}, {201, 201});
+    EXPECT_NEAR(view.GetHotspotX(), 251.43f, 0.01f);
+    EXPECT_EQ(frame.mouse, (std::pair<long, long>{251, 251}));
+
+    // A display without area has no thousandths: the mouse is ignored.
+    view.resize(0, 700);
+    frame.mouse = {-1, -1};
+    Drag(Qt::LeftButton, {0, 360}, {0, 400});
+    EXPECT_NEAR(view.GetHotspotY(), 251.43f, 0.01f);
+    EXPECT_EQ(frame.mouse, (std::pair<long, long>{-1, -1}));
+}
+
+TEST_F(RecordingTest, MovesOutsideTheViewAreNotSeen) {
+    Press(Qt::LeftButton, {100, 100});
+    Move({-40, 100}, Qt::LeftButton);  // Qt still sends them while the button is held
+    Move({1200, 100}, Qt::LeftButton);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, 150, 200}));
+    Move({120, 100}, Qt::LeftButton);  // back over the view: measured from the press
+    EXPECT_EQ(Rectangle(), (std::vector<float>{70, 50, 150, 200}));
+}
+
+TEST_F(RecordingTest, RightDragResizesFromTheBottomRightOrWithShiftTheTopLeft) {
+    Drag(Qt::RightButton, {200, 250}, {230, 270});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, 180, 220}));
+
+    Drag(Qt::RightButton, {50, 50}, {80, 90}, Qt::ShiftModifier);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{80, 90, 150, 180}));  // bottom right: 230, 270
+
+    // With both buttons down the move under way wins; without one, the resize does.
+    Press(Qt::LeftButton, {100, 100});
+    Press(Qt::RightButton, {100, 100}, Qt::LeftButton);
+    Move({110, 120}, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{90, 110, 150, 180}));
+    Press(Qt::LeftButton, {900, 900}, Qt::RightButton);  // outside: no move under way
+    Move({120, 130}, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{90, 110, 170, 210}));
+}
+
+TEST_F(RecordingTest, ResizingPastTheLeftEdgeStoresTheCornersAsDrawn) {
+    Open();  // frame 0, no marks: within the marks, so the drag starts recording
+    Drag(Qt::RightButton, {200, 250}, {20, 250});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, -30, 200}));
+    EXPECT_TRUE(view.IsRecording());
+    EXPECT_EQ(Keyframes(), (std::map<int, HotspotRect>{{0, {50, 50, 20, 250}}}));
+
+    // The rectangle spanning back from its left edge is still grabbed inside.
+    Drag(Qt::LeftButton, {30, 100}, {40, 100});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{60, 50, -30, 200}));
+    EXPECT_EQ(Keyframes(), (std::map<int, HotspotRect>{{0, {60, 50, 30, 250}}}));
+}
+
+// --- Keys ----------------------------------------------------------------------------
+
+TEST_F(RecordingTest, KeySTogglesTheHatchWithoutComposing) {
+    Open();
+    const size_t composed = frame.frameNumbers.size();
+    EXPECT_TRUE(Key(Qt::Key_S));
+    EXPECT_TRUE(view.IsHatchHotspot());
+    EXPECT_TRUE(Key(Qt::Key_S));
+    EXPECT_FALSE(view.IsHatchHotspot());
+    EXPECT_EQ(frame.frameNumbers.size(), composed);
+
+    // Other keys go on to the main window.
+    EXPECT_FALSE(Key(Qt::Key_Return));
+    EXPECT_FALSE(view.IsHatchHotspot());
+    EXPECT_FALSE(view.IsRecording());
+}
+
+TEST_F(RecordingTest, TheFocusedViewLeavesTheMainWindowItsShortcuts) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    CMovieView* pView = new CMovieView(doc, prompt);
+    layout->addWidget(pView);
+    int nRecordCommands = 0;
+    auto* record = new QAction(&window);
+    record->setShortcut(Qt::Key_Return);
+    QObject::connect(record, &QAction::triggered, [&] { ++nRecordCommands; });
+    window.addAction(record);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(pView, Qt::LeftButton, {}, {5, 5});
+    EXPECT_TRUE(pView->hasFocus());
+    QTest::keyClick(pView, Qt::Key_S);
+    EXPECT_TRUE(pView->IsHatchHotspot());
+    QTest::keyClick(pView, Qt::Key_Return);
+    EXPECT_EQ(nRecordCommands, 1);
+}
+
+// --- Record mode ---------------------------------------------------------------------
+
+TEST_F(RecordingTest, EnterWithoutAVideoOnlyUnchecksTheButton) {
+    frame.bRecordButton = true;
+    view.OnVideoCommand(cmd::kRecord);
+    EXPECT_FALSE(frame.bRecordButton);
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_TRUE(frame.bSequenceCombo);
+    EXPECT_TRUE(frame.frameNumbers.empty());
+}
+
+TEST_F(RecordingTest, RecordingARunStoresEachComposedFrameAndReplacesTheOldTrack) {
+    Open();
+    view.SetMarks(0, 100);
+    AddKeyframe(12, {1, 1, 2, 2});
+    AddKeyframe(15, {3, 3, 4, 4});
+    AddKeyframe(30, {5, 5, 6, 6});
+    PauseAt(10);
+    view.OnVideoCommand(cmd::kRecord);
+    EXPECT_TRUE(frame.bRecordButton);
+    EXPECT_FALSE(frame.bSequenceCombo);
+
+    // Frames 12 and 15 are dropped by the renderer. The mouse moves the rectangle on
+    // every frame shown, which stores that frame again.
+    std::map<int, HotspotRect> expected;
+    for (int f : {11, 13, 14, 16, 17, 18, 19, 20}) {
+        Deliver(f);
+        Drag(Qt::LeftButton, {100, 100}, {101, 100});
+        const int x = static_cast<int>(view.GetHotspotX());
+        expected[f] = {x, 50, x + 150, 250};
+    }
+    view.OnVideoCommand(cmd::kRecord);
+    EXPECT_FALSE(frame.bRecordButton);
+    EXPECT_TRUE(frame.bSequenceCombo);
+
+    // Frame 10 was stored by the redraw of the command, at the rectangle of then.
+    expected[10] = {50, 50, 200, 250};
+    expected[30] = {5, 5, 6, 6};
+    EXPECT_EQ(Keyframes(), expected);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(RecordingTest, WhileNotRecordingTheRectangleFollowsTheSequence) {
+    Open();
+    AddKeyframe(10, {100, 100, 300, 400});
+    AddKeyframe(20, {-2000000000, 0, 2000000000, 10});  // far apart, as a file may hold
+    Deliver(10);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{100, 100, 200, 300}));
+    Deliver(30);  // no hotspot there: the last rectangle stays
+    EXPECT_EQ(Rectangle(), (std::vector<float>{100, 100, 200, 300}));
+    Deliver(20);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{-2e9f, 0, 4e9f, 10}));
+
+    // While recording, only the mouse moves it.
+    Deliver(10);
+    view.SetMarks(0, 100);
+    view.ToggleRecording();
+    Drag(Qt::LeftButton, {150, 150}, {160, 150});
+    Deliver(11);
+    EXPECT_EQ(Rectangle(), (std::vector<float>{110, 100, 200, 300}));
+}
+
+TEST_F(RecordingTest, DraggingWithinTheMarksStartsRecording) {
+    Open();
+    view.SetMarks(10, 20);
+    PauseAt(50);
+    Drag(Qt::LeftButton, {100, 100}, {110, 100});
+    Drag(Qt::RightButton, {300, 300}, {310, 310});
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_EQ(Sequence().GetCount(), 0);
+
+    PauseAt(15);
+    Drag(Qt::LeftButton, {100, 100}, {120, 100});
+    EXPECT_TRUE(view.IsRecording());
+    EXPECT_TRUE(frame.bRecordButton);
+    EXPECT_FALSE(frame.bSequenceCombo);
+    EXPECT_EQ(Keyframes(), (std::map<int, HotspotRect>{{15, {80, 50, 240, 260}}}));
+
+    // Each later move while paused stores the frame again.
+    Drag(Qt::LeftButton, {100, 100}, {90, 100});
+    EXPECT_EQ(Keyframes(), (std::map<int, HotspotRect>{{15, {70, 50, 230, 260}}}));
+
+    // A right drag starts it too.
+    view.ToggleRecording();
+    PauseAt(16);
+    Drag(Qt::RightButton, {300, 300}, {310, 300});
+    EXPECT_TRUE(view.IsRecording());
+    EXPECT_EQ(Keyframes().count(16), 1u);
+}
+
+TEST_F(RecordingTest, PlaybackPastMarkOutEndsRecording) {
+    Open();
+    view.SetMarks(10, 20);
+    PauseAt(18);
+    view.ToggleRecording();
+    Deliver(19);
+    Deliver(20);
+    EXPECT_TRUE(view.IsRecording());
+    Deliver(21);
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_FALSE(frame.bRecordButton);
+    EXPECT_TRUE(frame.bSequenceCombo);
+    std::vector<int> stored;
+    for (const auto& [number, rect] : Keyframes()) stored.push_back(number);
+    EXPECT_EQ(stored, (std::vector<int>{18, 19, 20}));
+}
+
+TEST_F(RecordingTest, WithoutMarksRecordingStoresFrameZeroOnlyAndNeverStops) {
+    Open();
+    view.ToggleRecording();  // both marks at 0.0: only frame 0 lies within them
+    Deliver(30);
+    EXPECT_TRUE(view.IsRecording());
+    std::vector<int> stored;
+    for (const auto& [number, rect] : Keyframes()) stored.push_back(number);
+    EXPECT_EQ(stored, (std::vector<int>{0}));
+}
+
+TEST_F(RecordingTest, ARunDoesNotReachIntoTheNextVideo) {
+    Open();
+    view.SetMarks(0, 100);
+    PauseAt(50);
+    view.ToggleRecording();  // stores frame 50
+    AddKeyframe(30, {1, 1, 2, 2});
+
+    // Record mode stays on across the open, but the new video's first stored frame
+    // starts a new run: the keyframe at 30 stays.
+    view.OpenVideo(clipPath);
+    ASSERT_TRUE(view.IsRecording());
+    Deliver(10);
+    std::vector<int> stored;
+    for (const auto& [number, rect] : Keyframes()) stored.push_back(number);
+    EXPECT_EQ(stored, (std::vector<int>{10, 30, 50}));
+}
+
+}  // namespace
