@@ -67,13 +67,13 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
     m_pRateSlider = new CTrackSlider(Qt::Vertical, body);
     m_pRateSlider->setObjectName("RateSlider");
     m_pRateSlider->setRange(0, kRateSliderMax);
-    m_pRateSlider->setTickPosition(QSlider::TicksBothSides);
+    m_pRateSlider->setTickPosition(QSlider::TicksRight);
     m_pRateSlider->setTickInterval(2);
     m_pRateSlider->setPageStep(2);
     m_pRateSlider->setValue(kRateSliderStart);
     m_pRateSlider->setToolTip("Playback rate");
-    m_pRateSlider->setFixedHeight(56);
-    grid->addWidget(m_pRateSlider, 0, 1, 2, 1, Qt::AlignHCenter);
+    m_pRateSlider->setMinimumHeight(60);
+    grid->addWidget(m_pRateSlider, 0, 1, 2, 1);
 
     m_pPositionSlider = MakeTrackSlider(body, "PositionSlider");
     m_pPositionSlider->setToolTip("Position in the video");
