@@ -94,8 +94,10 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
 
     setWidget(body);
 
-    connect(m_pBackButton, &QPushButton::clicked, this, [this] { emit command(cmd::kStepBackward); });
-    connect(m_pForwardButton, &QPushButton::clicked, this, [this] { emit command(cmd::kStepForward); });
+    connect(m_pBackButton, &QPushButton::clicked, this,
+            [this] { emit command(cmd::kStepBackward); });
+    connect(m_pForwardButton, &QPushButton::clicked, this,
+            [this] { emit command(cmd::kStepForward); });
     connect(m_pSequenceCombo, &QComboBox::activated, this,
             [this] { emit command(cmd::kSequenceSelector); });
     connect(m_pPositionSlider, &CTrackSlider::scrolled, this,

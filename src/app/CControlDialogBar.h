@@ -3,7 +3,6 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <string>
 
 #include "app/CSequenceCombo.h"

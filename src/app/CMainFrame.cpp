@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
-
 #include <cstdio>
 #include <utility>
 
@@ -78,7 +77,8 @@ void CMainFrame::BuildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
                 BuildMenu(menu->addMenu(QString::fromStdString(entry.strText)), entry.children);
                 break;
             case MenuEntry::Kind::Item: {
-                QAction* action = NewCommandAction(entry.nId, QString::fromStdString(entry.strText), menu);
+                QAction* action =
+                    NewCommandAction(entry.nId, QString::fromStdString(entry.strText), menu);
                 action->setCheckable(IsCheckedByUpdate(entry.nId));
                 menu->addAction(action);
                 m_menuActions[entry.nId] = action;
@@ -114,7 +114,8 @@ void CMainFrame::BuildToolbars() {
         bar->setIconSize(QSize(16, 16));
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         for (const ToolbarButton& button : layout.buttons) {
-            QAction* action = NewCommandAction(button.nId, QString::fromStdString(ToolTip(button.nId)), bar);
+            QAction* action =
+                NewCommandAction(button.nId, QString::fromStdString(ToolTip(button.nId)), bar);
             action->setIcon(CommandIcon(button.nId));
             action->setToolTip(QString::fromStdString(ToolTip(button.nId)));
             action->setCheckable(button.bCheckBox);
@@ -331,7 +332,9 @@ void CMainFrame::EnableVideoButtons(bool bEnable) {
     }
 }
 
-void CMainFrame::SetRecordButton(bool bChecked) { ToolbarAction(cmd::kRecord)->setChecked(bChecked); }
+void CMainFrame::SetRecordButton(bool bChecked) {
+    ToolbarAction(cmd::kRecord)->setChecked(bChecked);
+}
 
 void CMainFrame::SetLoopButton(bool bChecked) { ToolbarAction(cmd::kLoop)->setChecked(bChecked); }
 
@@ -389,7 +392,8 @@ void CMainFrame::AddDisplayModesMenu() {
 
 void CMainFrame::AppendDisplayModeItem(int commandId, const std::string& name) {
     if (!m_pDisplayModesMenu) return;
-    QAction* action = NewCommandAction(commandId, QString::fromStdString(name), m_pDisplayModesMenu);
+    QAction* action =
+        NewCommandAction(commandId, QString::fromStdString(name), m_pDisplayModesMenu);
     m_pDisplayModesMenu->addAction(action);
     m_menuActions[commandId] = action;
 }

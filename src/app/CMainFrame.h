@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
-
 #include <map>
 #include <memory>
 #include <set>

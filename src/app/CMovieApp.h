@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QStringList>
-
 #include <memory>
 
 #include "app/IFrameOwner.h"
@@ -75,7 +74,7 @@ private:
     std::unique_ptr<CMovieDoc> m_pDoc;
     std::unique_ptr<CMainFrame> m_pFrame;
     CMovieView* m_pMovieView = nullptr;  // owned by the frame's splitter
-    CShotView* m_pShotView = nullptr;  // owned by the frame's splitter
+    CShotView* m_pShotView = nullptr;    // owned by the frame's splitter
     std::unique_ptr<IdlePass> m_pIdlePass;
     std::unique_ptr<GraphEventWatcher> m_pGraphWatcher;
     RecentFileList m_recentFiles;

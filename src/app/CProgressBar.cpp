@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-
 #include <algorithm>
 
 #include "app/CStatusBar.h"
@@ -85,10 +84,10 @@ void CProgressBar::Resize() {
     if (m_pBar && m_pBar->isVisible()) m_pStatusBar->SetMessageText(m_strMessage);
     QFontMetrics metrics(m_pStatusBar->font());
     QRect pane = m_pStatusBar->MessagePane()->geometry();
-    PaneRect rect = BarRect({pane.left(), pane.top(), pane.left() + pane.width(),
-                             pane.top() + pane.height()},
-                            metrics.horizontalAdvance(QString::fromStdString(m_strMessage)),
-                            metrics.horizontalAdvance(QLatin1Char(' ')), m_nSize);
+    PaneRect rect =
+        BarRect({pane.left(), pane.top(), pane.left() + pane.width(), pane.top() + pane.height()},
+                metrics.horizontalAdvance(QString::fromStdString(m_strMessage)),
+                metrics.horizontalAdvance(QLatin1Char(' ')), m_nSize);
     if (m_pBar && rect != m_Rect) {
         m_pBar->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
         m_pBar->repaint();

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
-
 #include <string>
 
 #include "doc/DocInterfaces.h"
@@ -29,7 +28,8 @@ public:
     // The bar starts after the message and four spaces, counted from the status
     // bar's left edge, and takes sizePercent of the rest of the pane; it keeps a
     // tenth of the pane's height free above and below.
-    static PaneRect BarRect(const PaneRect& pane, int messageWidth, int spaceWidth, int sizePercent);
+    static PaneRect BarRect(const PaneRect& pane, int messageWidth, int spaceWidth,
+                            int sizePercent);
 
     CProgressBar(CStatusBar* statusBar, const std::string& message, int sizePercent, int maximum,
                  bool bSmooth);

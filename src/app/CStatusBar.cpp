@@ -1,7 +1,6 @@
 #include "app/CStatusBar.h"
 
 #include <QFontMetrics>
-
 #include <algorithm>
 
 CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QStatusBar>
-
 #include <string>
 
 // The main frame's status bar: pane 0 stretches and carries the messages, panes 1

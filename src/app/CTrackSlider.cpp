@@ -85,8 +85,10 @@ void CTrackSlider::paintEvent(QPaintEvent*) {
     if (HasSelection() && orientation() == Qt::Horizontal) {
         // The selected range: a band over the groove with a small marker at each end,
         // where the handle's centre would be at those positions.
-        QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-        QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        QRect groove =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
         int span = groove.width() - handle.width();
         int from = groove.left() + handle.width() / 2 +
                    QStyle::sliderPositionFromValue(minimum(), maximum(), m_nSelectionStart, span);
@@ -99,7 +101,8 @@ void CTrackSlider::paintEvent(QPaintEvent*) {
         painter.drawRect(QRect(from, middle - 2, std::max(1, to - from), 5));
         int tip = handle.bottom() + 1;
         for (int x : {from, to}) {
-            painter.drawPolygon(QPolygon({QPoint(x, tip), QPoint(x - 4, tip + 5), QPoint(x + 4, tip + 5)}));
+            painter.drawPolygon(
+                QPolygon({QPoint(x, tip), QPoint(x - 4, tip + 5), QPoint(x + 4, tip + 5)}));
         }
     }
 

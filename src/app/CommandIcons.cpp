@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <functional>
 
 #include "app/FrameCommandIds.h"
@@ -235,7 +234,8 @@ Drawing DrawingFor(int commandId) {
             return [](QPainter& p) {
                 p.setPen(Pen(kInk, 0.8));
                 p.setBrush(kInk.lighter(160));
-                p.drawPolygon(QPolygonF({{1.5, 6}, {4.5, 6}, {8.5, 2.5}, {8.5, 13.5}, {4.5, 10}, {1.5, 10}}));
+                p.drawPolygon(
+                    QPolygonF({{1.5, 6}, {4.5, 6}, {8.5, 2.5}, {8.5, 13.5}, {4.5, 10}, {1.5, 10}}));
                 p.setPen(Pen(kBlue, 1.2));
                 p.setBrush(Qt::NoBrush);
                 p.drawArc(QRectF(6, 5, 6, 6), -60 * 16, 120 * 16);

@@ -14,5 +14,6 @@ CustomOpenDialog::CustomOpenDialog(const Prompt::FileRequest& request, QWidget* 
     if (!request.strDefaultExtension.empty()) {
         dialog->setDefaultSuffix(QString::fromStdString(request.strDefaultExtension));
     }
-    if (!request.strFileName.empty()) dialog->selectFile(QString::fromStdString(request.strFileName));
+    if (!request.strFileName.empty())
+        dialog->selectFile(QString::fromStdString(request.strFileName));
 }

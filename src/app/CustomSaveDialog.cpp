@@ -13,5 +13,5 @@ CustomSaveDialog::CustomSaveDialog(const Prompt::FileRequest& request, QWidget* 
     SetFilters({{"HPV files (*.hpv)", "*.hpv"}, {"All files (*.*)", "*.*"}});
     dialog->setDefaultSuffix(QString::fromStdString(request.strDefaultExtension));
     dialog->selectFile(QString::fromStdString(request.strFileName.empty() ? kDefaultFileName
-                                                                         : request.strFileName));
+                                                                          : request.strFileName));
 }

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QSocketNotifier>
-
 #include <functional>
 
 // Watches the media graph's event descriptor and calls the handler once per

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-
 #include <functional>
 
 // Runs the idle work once each time the event loop is about to wait, and only when

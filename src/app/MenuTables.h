@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QKeyCombination>
-
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@ struct MenuEntry {
     enum class Kind { Item, Separator, Popup };
 
     Kind kind = Kind::Item;
-    int nId = 0;             // items only
-    std::string strText;     // items and popups; "\t" starts the accelerator label
+    int nId = 0;                      // items only
+    std::string strText;              // items and popups; "\t" starts the accelerator label
     std::vector<MenuEntry> children;  // popups only
 };
 
@@ -41,8 +40,8 @@ struct ToolbarButton {
     bool bCheckBox;
 };
 struct ToolbarLayout {
-    int nResourceId;          // also names the bar for saved window states
-    std::string strTitle;     // shown when the bar floats and in the bar menu
+    int nResourceId;       // also names the bar for saved window states
+    std::string strTitle;  // shown when the bar floats and in the bar menu
     std::vector<ToolbarButton> buttons;
 };
 // Open-save, sequence, video controls, options: in docking order.

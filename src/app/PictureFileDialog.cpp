@@ -29,7 +29,8 @@ QString PictureFileDialog::QtFilter(const std::string& text, const std::string& 
     return display.trimmed() + " (" + list.join(' ') + ")";
 }
 
-void PictureFileDialog::SetFilters(const std::vector<std::pair<std::string, std::string>>& filters) {
+void PictureFileDialog::SetFilters(
+    const std::vector<std::pair<std::string, std::string>>& filters) {
     QStringList lines;
     for (const auto& [text, patterns] : filters) lines.append(QtFilter(text, patterns));
     m_pFileDialog->setNameFilters(lines);

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
-
 #include <optional>
 #include <string>
 #include <utility>

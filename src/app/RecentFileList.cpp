@@ -20,7 +20,8 @@ void RecentFileList::Save(QSettings& settings) const {
     settings.beginGroup(kGroup);
     for (int i = 0; i < kSize; ++i) {
         if (i < static_cast<int>(m_entries.size())) {
-            settings.setValue(Key(i), QString::fromStdString(m_entries[static_cast<std::size_t>(i)]));
+            settings.setValue(Key(i),
+                              QString::fromStdString(m_entries[static_cast<std::size_t>(i)]));
         } else {
             settings.remove(Key(i));
         }

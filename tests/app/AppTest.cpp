@@ -1,15 +1,14 @@
 // The whole application in-process: start-up, routing from the window to the
 // document and the view, the idle pass, media events and activation.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <fstream>
-#include <unistd.h>
 
 #include "app/AppTestSupport.h"
 #include "app/CAboutDialog.h"

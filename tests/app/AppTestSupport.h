@@ -6,7 +6,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
-
 #include <map>
 #include <set>
 #include <vector>

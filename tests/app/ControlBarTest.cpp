@@ -19,8 +19,10 @@ protected:
         m_bar.show();
         QApplication::setActiveWindow(&m_bar);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_bar));
-        QObject::connect(&m_bar, &CControlDialogBar::stepBackward, [this](bool m) { Log("back", 0, m); });
-        QObject::connect(&m_bar, &CControlDialogBar::stepForward, [this](bool m) { Log("forward", 0, m); });
+        QObject::connect(&m_bar, &CControlDialogBar::stepBackward,
+                         [this](bool m) { Log("back", 0, m); });
+        QObject::connect(&m_bar, &CControlDialogBar::stepForward,
+                         [this](bool m) { Log("forward", 0, m); });
         QObject::connect(&m_bar, &CControlDialogBar::trackSlider,
                          [this](int p, bool m) { Log("track", p, m); });
         QObject::connect(&m_bar, &CControlDialogBar::releaseSlider,
@@ -28,7 +30,8 @@ protected:
     }
 
     void Log(const char* what, int position, bool bMarks) {
-        m_log.push_back(std::string(what) + (bMarks ? " marks " : " position ") + std::to_string(position));
+        m_log.push_back(std::string(what) + (bMarks ? " marks " : " position ") +
+                        std::to_string(position));
     }
 
     CControlDialogBar m_bar;
@@ -91,7 +94,8 @@ TEST_F(ControlBarTest, RateFollowsTheThumbWhereverItLands) {
     EXPECT_FLOAT_EQ(CControlDialogBar::RateForPosition(10), 2.0f);
 
     std::vector<float> rates;
-    QObject::connect(&m_bar, &CControlDialogBar::rateChosen, [&](float rate) { rates.push_back(rate); });
+    QObject::connect(&m_bar, &CControlDialogBar::rateChosen,
+                     [&](float rate) { rates.push_back(rate); });
     CTrackSlider* rate = m_bar.RateSlider();
     EXPECT_EQ(rate->value(), 5);
     // A click in the channel above the thumb pages towards it.
@@ -111,9 +115,10 @@ TEST_F(ControlBarTest, RateFollowsTheThumbWhereverItLands) {
 TEST_F(ControlBarTest, SelectorKeepsEntriesSortedWithoutRegardToCase) {
     CSequenceCombo* combo = m_bar.SequenceCombo();
     EXPECT_EQ(combo->GetSelectedText(), "sequence 001");
-    for (const char* name : {"beta", "Alpha", "gamma", "ALPHA", "Beta 2", "alpha"}) combo->AddEntry(name);
-    EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"Alpha", "ALPHA", "alpha", "beta", "Beta 2",
-                                                          "gamma", "sequence 001"}));
+    for (const char* name : {"beta", "Alpha", "gamma", "ALPHA", "Beta 2", "alpha"})
+        combo->AddEntry(name);
+    EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"Alpha", "ALPHA", "alpha", "beta",
+                                                          "Beta 2", "gamma", "sequence 001"}));
     EXPECT_EQ(combo->GetSelectedText(), "sequence 001");  // adding does not change the choice
     combo->SelectEntry("BETA");
     EXPECT_EQ(combo->GetSelectedIndex(), 3);

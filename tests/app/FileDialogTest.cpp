@@ -20,7 +20,8 @@ TEST(FileDialogFilterTest, FiltersBecomeLinesQtMatchesOn) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Video (*.avi;*.mov;*.mpg;*.mpeg)", "*.avi;*.mov;*.mpg;*.mpeg", "Video (*.avi *.mov *.mpg *.mpeg)"},
+        {"Video (*.avi;*.mov;*.mpg;*.mpeg)", "*.avi;*.mov;*.mpg;*.mpeg",
+         "Video (*.avi *.mov *.mpg *.mpeg)"},
         {"All Files (*.*)", "*.*", "All Files (*)"},
         {"HPV files (*.hpv)", "*.hpv", "HPV files (*.hpv)"},
         {"Plain", "*.txt", "Plain (*.txt)"},
@@ -107,7 +108,8 @@ TEST_F(FileDialogTest, HpvDialogsTakeNewNamesAndAddTheExtension) {
     open.strTitle = "HPV Open Dialog";
     CustomSaveDialog openDialog(open);
     EXPECT_EQ(openDialog.FileDialog()->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(TypeAndAccept(openDialog, "not-there.hpv"), m_dir.filePath("not-there.hpv").toStdString());
+    EXPECT_EQ(TypeAndAccept(openDialog, "not-there.hpv"),
+              m_dir.filePath("not-there.hpv").toStdString());
     EXPECT_EQ(m_nWarnings, 0);
 }
 

@@ -29,12 +29,12 @@ protected:
 };
 
 TEST_F(FrameTest, CommandsReachTheOwnerByIdExceptTheFramesOwn) {
-    m_frame->MenuAction(57603)->trigger();               // menu item
-    m_frame->ToolbarAction(32813)->trigger();            // toolbar only
-    m_frame->MenuAction(32810)->trigger();               // accelerator only
-    m_frame->MenuAction(57664)->trigger();               // About: the application's
-    m_frame->ControlBar()->ForwardButton()->click();     // control bar button
-    m_frame->MenuAction(32809)->trigger();               // the frame's own: not handed on
+    m_frame->MenuAction(57603)->trigger();            // menu item
+    m_frame->ToolbarAction(32813)->trigger();         // toolbar only
+    m_frame->MenuAction(32810)->trigger();            // accelerator only
+    m_frame->MenuAction(57664)->trigger();            // About: the application's
+    m_frame->ControlBar()->ForwardButton()->click();  // control bar button
+    m_frame->MenuAction(32809)->trigger();            // the frame's own: not handed on
     EXPECT_EQ(m_owner.commands, (std::vector<int>{57603, 32813, 32810, 57664, 1001}));
 }
 
@@ -59,7 +59,7 @@ TEST_F(FrameTest, UpdatePassEnablesChecksAndRenamesFromTheHandlers) {
     m_owner.states[57603].bEnabled = false;  // Save while unmodified
     m_owner.states[32771].bChecked = true;   // Play while running
     m_owner.states[32796].text = "Enable Sound";
-    m_owner.unhandled.insert(32793);         // nobody answers: greyed
+    m_owner.unhandled.insert(32793);  // nobody answers: greyed
     m_frame->UpdateCommandUI();
 
     EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());

@@ -1,10 +1,9 @@
 // The idle pass and the watch on the media graph's event descriptor.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <QWidget>
-
-#include <unistd.h>
 
 #include "app/AppTestSupport.h"
 #include "app/GraphEventWatcher.h"

@@ -4,7 +4,6 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,8 +50,8 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"&File",
          {"&Open sequence file...\tCtrl-O=32789", "Open &video file...=57601",
-          "&Save sequences\tCtrl+S=57603", "Save sequences &As...\t Shift+Ctrl+S=57604",
-          "[Export]", "Real G2 =32820", "AVI=32821", "&Close sequence file=57602",
+          "&Save sequences\tCtrl+S=57603", "Save sequences &As...\t Shift+Ctrl+S=57604", "[Export]",
+          "Real G2 =32820", "AVI=32821", "&Close sequence file=57602",
           "Close and E&xit\tAlt-F4=57665"}},
         {"&Edit",
          {"Set Mark-IN\tShift-PgUP=32775", "Set Mark-OUT\tShift-PgDOWN=32776",
@@ -60,7 +59,8 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
           "Go Mark-IN\tPgUP=32779", "Go Mark-OUT\tPgDOWN=32780", "New sequence\tCtrl-N=32784",
           "Rename sequence\tCtrl-R=32785", "Delete sequence\tCtrl-D=32787",
           "Start/Stop record\tEnter=32782"}},
-        {"&Video", {"Play\tCtrl-Space=32771", "Pause\tCtrl-Space=32772", "Stop=32773", "Loops\tEsc=32791"}},
+        {"&Video",
+         {"Play\tCtrl-Space=32771", "Pause\tCtrl-Space=32772", "Stop=32773", "Loops\tEsc=32791"}},
         {"Bookmarks", {"Add bookmark\tF2=32792"}},
         {"Options",
          {"[Optimize sequences]", "All=32811", "Current=32812", "[Informations]",
@@ -103,16 +103,25 @@ TEST_F(MenuStructureTest, StartUpPopupsLandAtTheirPositions) {
 
 TEST_F(MenuStructureTest, EveryAcceleratorSendsItsCommand) {
     const std::vector<std::pair<QKeyCombination, int>> accelerators = {
-        {Qt::CTRL | Qt::Key_D, 32787},     {Qt::CTRL | Qt::Key_N, 32784},
-        {Qt::CTRL | Qt::Key_O, 32789},     {Qt::CTRL | Qt::Key_R, 32785},
-        {Qt::CTRL | Qt::Key_S, 57603},     {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 57604},
-        {QKeyCombination(Qt::Key_Escape), 32791}, {QKeyCombination(Qt::Key_F2), 32792},
-        {Qt::SHIFT | Qt::Key_F2, 32810},   {QKeyCombination(Qt::Key_PageDown), 32780},
-        {Qt::CTRL | Qt::Key_PageDown, 32778}, {Qt::SHIFT | Qt::Key_PageDown, 32776},
-        {QKeyCombination(Qt::Key_PageUp), 32779}, {Qt::CTRL | Qt::Key_PageUp, 32777},
-        {Qt::SHIFT | Qt::Key_PageUp, 32775}, {QKeyCombination(Qt::Key_Return), 32782},
+        {Qt::CTRL | Qt::Key_D, 32787},
+        {Qt::CTRL | Qt::Key_N, 32784},
+        {Qt::CTRL | Qt::Key_O, 32789},
+        {Qt::CTRL | Qt::Key_R, 32785},
+        {Qt::CTRL | Qt::Key_S, 57603},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 57604},
+        {QKeyCombination(Qt::Key_Escape), 32791},
+        {QKeyCombination(Qt::Key_F2), 32792},
+        {Qt::SHIFT | Qt::Key_F2, 32810},
+        {QKeyCombination(Qt::Key_PageDown), 32780},
+        {Qt::CTRL | Qt::Key_PageDown, 32778},
+        {Qt::SHIFT | Qt::Key_PageDown, 32776},
+        {QKeyCombination(Qt::Key_PageUp), 32779},
+        {Qt::CTRL | Qt::Key_PageUp, 32777},
+        {Qt::SHIFT | Qt::Key_PageUp, 32775},
+        {QKeyCombination(Qt::Key_Return), 32782},
         {QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), 32782},
-        {Qt::ALT | Qt::Key_Return, 32797}, {QKeyCombination(Qt::Key_Space), 32774},
+        {Qt::ALT | Qt::Key_Return, 32797},
+        {QKeyCombination(Qt::Key_Space), 32774},
     };
     m_frame->show();
     QApplication::setActiveWindow(m_frame.get());
@@ -148,10 +157,22 @@ TEST_F(MenuStructureTest, ToolbarsHoldTheirButtonsInOrder) {
     const std::vector<std::pair<int, std::vector<Button>>> expected = {
         {148, {{32789, false}, {57601, false}, {57603, false}, {57602, false}}},
         {149, {{32784, false}, {32813, false}, {32814, false}, {32785, false}, {32787, false}}},
-        {150, {{32775, false}, {32779, false}, {32774, false}, {32782, true}, {32780, false}, {32776, false}}},
+        {150,
+         {{32775, false},
+          {32779, false},
+          {32774, false},
+          {32782, true},
+          {32780, false},
+          {32776, false}}},
         {151,
-         {{32791, true}, {32798, true}, {32792, false}, {32812, false}, {32793, false}, {32796, true},
-          {32820, false}, {32797, false}}},
+         {{32791, true},
+          {32798, true},
+          {32792, false},
+          {32812, false},
+          {32793, false},
+          {32796, true},
+          {32820, false},
+          {32797, false}}},
     };
     int previousRight = -1;
     m_frame->show();
@@ -176,9 +197,11 @@ TEST_F(MenuStructureTest, ToolbarsHoldTheirButtonsInOrder) {
             EXPECT_FALSE(action->statusTip().isEmpty());
         }
     }
-    EXPECT_EQ(m_frame->ToolbarAction(32796)->statusTip().toStdString(), "Either cut the sound, or play it.");
+    EXPECT_EQ(m_frame->ToolbarAction(32796)->statusTip().toStdString(),
+              "Either cut the sound, or play it.");
     EXPECT_EQ(m_frame->ToolbarAction(32796)->toolTip().toStdString(), "Switch sound");
-    EXPECT_EQ(m_frame->MenuAction(32783)->statusTip().toStdString(), "Show the control bar if not visible");
+    EXPECT_EQ(m_frame->MenuAction(32783)->statusTip().toStdString(),
+              "Show the control bar if not visible");
 }
 
 TEST_F(MenuStructureTest, StatusPromptFollowsTheMouseOverAButton) {
@@ -187,7 +210,8 @@ TEST_F(MenuStructureTest, StatusPromptFollowsTheMouseOverAButton) {
     QWidget* soundButton = bar->widgetForAction(m_frame->ToolbarAction(32796));
     QTest::mouseMove(soundButton);
     RunEventLoopFor(20);
-    EXPECT_EQ(m_frame->StatusBar()->currentMessage().toStdString(), "Either cut the sound, or play it.");
+    EXPECT_EQ(m_frame->StatusBar()->currentMessage().toStdString(),
+              "Either cut the sound, or play it.");
 }
 
 }  // namespace

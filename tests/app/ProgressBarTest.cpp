@@ -18,15 +18,15 @@ TEST(ProgressBarGeometryTest, BarSitsAfterTheMessageAndTakesItsShareOfThePane) {
     const Case cases[] = {
         {{2, 2, 600, 22}, 50, 3, 100, {62, 4, 600, 20}},
         {{2, 2, 600, 22}, 50, 3, 50, {62, 4, 331, 20}},
-        {{2, 2, 600, 22}, 50, 3, 0, {62, 4, 62, 20}},     // no width, at the message's end
-        {{2, 2, 40, 22}, 50, 3, 100, {62, 4, 62, 20}},    // pane narrower than the message
-        {{0, 0, 300, 9}, 0, 4, 100, {16, 0, 300, 9}},     // a tenth of 9 is 0
+        {{2, 2, 600, 22}, 50, 3, 0, {62, 4, 62, 20}},   // no width, at the message's end
+        {{2, 2, 40, 22}, 50, 3, 100, {62, 4, 62, 20}},  // pane narrower than the message
+        {{0, 0, 300, 9}, 0, 4, 100, {16, 0, 300, 9}},   // a tenth of 9 is 0
     };
     for (const Case& c : cases) {
         PaneRect bar = CProgressBar::BarRect(c.pane, c.message, c.space, c.size);
-        EXPECT_EQ(bar, c.expected) << "size " << c.size << ", pane right " << c.pane.right << " -> "
-                                   << bar.left << "," << bar.top << "," << bar.right << ","
-                                   << bar.bottom;
+        EXPECT_EQ(bar, c.expected)
+            << "size " << c.size << ", pane right " << c.pane.right << " -> " << bar.left << ","
+            << bar.top << "," << bar.right << "," << bar.bottom;
     }
 }
 
@@ -85,8 +85,8 @@ TEST_F(ProgressBarTest, FollowsThePaneWhenTheWindowIsResized) {
     QApplication::processEvents();
     EXPECT_GT(progress.Bar()->geometry().width(), before);
     PaneRect rect = progress.GetRect();
-    EXPECT_EQ(progress.Bar()->geometry(), QRect(rect.left, rect.top, rect.right - rect.left,
-                                                 rect.bottom - rect.top));
+    EXPECT_EQ(progress.Bar()->geometry(),
+              QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
 TEST(ProgressBarWithoutStatusBarTest, DoesNothingAndAnswersZero) {

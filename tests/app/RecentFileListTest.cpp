@@ -9,7 +9,8 @@ namespace {
 
 TEST(RecentFileListTest, NewestFirstWithoutRepeatsAndAtMostFour) {
     RecentFileList list;
-    for (const char* path : {"/a.hpv", "/b.hpv", "/c.hpv", "/a.hpv", "/d.hpv", "/e.hpv"}) list.Add(path);
+    for (const char* path : {"/a.hpv", "/b.hpv", "/c.hpv", "/a.hpv", "/d.hpv", "/e.hpv"})
+        list.Add(path);
     EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/e.hpv", "/d.hpv", "/a.hpv", "/c.hpv"}));
 }
 
@@ -27,7 +28,8 @@ TEST(RecentFileListTest, SurvivesTheSettingsAndDropsStaleEntries) {
         QSettings settings(file, QSettings::IniFormat);
         RecentFileList list;
         list.Load(settings);
-        EXPECT_EQ(list.Entries(), (std::vector<std::string>{"/4.hpv", "/3.hpv", "/2.hpv", "/1.hpv"}));
+        EXPECT_EQ(list.Entries(),
+                  (std::vector<std::string>{"/4.hpv", "/3.hpv", "/2.hpv", "/1.hpv"}));
         RecentFileList shorter;
         shorter.Add("/only.hpv");
         shorter.Save(settings);
