@@ -298,6 +298,9 @@ bool NeedsLoadedVideo(int id) {
 
 bool CMovieDoc::OnCommand(int commandId) {
     switch (commandId) {
+        case cmd::kOpenSequenceFile:
+            OnOpenSequenceFile();
+            return true;
         case cmd::kSaveSequences:
             OnSaveSequences();
             return true;

@@ -1,5 +1,7 @@
 // Reading and writing HPV files.
 #include "doc/CMovieDoc.h"
+#include "hpv/HpvFormat.h"
+#include "hpv/HpvReader.h"
 #include "hpv/HpvWriter.h"
 #include "platform/Prompt.h"
 
@@ -22,7 +24,91 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The document as the reader sees it: sequences go into its list, names into the
+// frame's selector, the video to the view, progress to the status bar.
+class DocReadTarget : public IHpvReadTarget {
+public:
+    explicit DocReadTarget(CMovieDoc& doc) : m_doc(doc) {}
+
+    bool OpenVideo(const std::string& path) override {
+        IDocView* view = m_doc.GetView();
+        if (!view) return false;
+        view->OpenVideo(path);
+        return view->IsVideoLoaded();
+    }
+    CSequence* CreateSequence() override { return m_doc.CreateSequence(); }
+    void AddSelectorEntry(const std::string& name) override {
+        if (ISequenceSelector* selector = Selector()) selector->AddEntry(name);
+    }
+    bool EffectIndexFromName(const std::string& name, int* index) override {
+        return m_doc.GetView() && m_doc.GetView()->EffectIndexFromName(index, name);
+    }
+    void StartProgress() override {
+        if (m_doc.GetFrame()) {
+            m_progress =
+                m_doc.GetFrame()->CreateProgress("Loading", 100, HpvReader::kProgressMaximum);
+        }
+    }
+    void SetProgress(int position) override {
+        if (m_progress) m_progress->SetPos(position);
+    }
+    void EndProgress() { m_progress.reset(); }
+
+    ISequenceSelector* Selector() const {
+        return m_doc.GetFrame() ? m_doc.GetFrame()->GetSequenceSelector() : nullptr;
+    }
+
+private:
+    CMovieDoc& m_doc;
+    std::unique_ptr<IProgress> m_progress;
+};
+
 }  // namespace
+
+void CMovieDoc::OnOpenSequenceFile() {
+    if (!AskToSaveBeforeLosing()) return;
+    std::optional<std::string> path =
+        m_prompt.ChooseFile(HpvFileRequest(true, "HPV Open Dialog", m_strFileName));
+    if (!path) return;
+    ReadSequenceFile(*path);
+}
+
+void CMovieDoc::ReadSequenceFile(const std::string& path) {
+    const std::string previousPath = m_strFilePath;
+    const bool bPreviousHasPath = m_bHasFilePath;
+    m_strFilePath = path;
+    m_bHasFilePath = true;
+    m_pSequences->RemoveAll();
+    m_pCurrentSequence = nullptr;
+    DocReadTarget target(*this);
+    if (ISequenceSelector* selector = target.Selector()) selector->RemoveAllEntries();
+
+    HpvReader::Result result = HpvReader().Read(path, target);
+    if (result == HpvReader::Result::Read) {
+        if (m_pSequences->IsEmpty()) {
+            m_prompt.Message(hpv::kNoSequenceMessage);
+            AddDefaultSequence();
+        } else {
+            if (ISequenceSelector* selector = target.Selector()) {
+                selector->SelectEntry(m_pCurrentSequence->GetName());
+            }
+            if (m_pView && !m_pCurrentSequence->IsEmpty()) {
+                int32_t first = m_pCurrentSequence->GetFirstFrame();
+                m_pView->SetMarks(first, m_pCurrentSequence->GetLastFrame());
+            }
+        }
+    } else {
+        // Nothing of the file was read, so the document must not take its path: a
+        // later save would put the empty document over it.
+        std::string message = HpvReader::MessageFor(result);
+        if (!message.empty()) m_prompt.Message(message);
+        m_strFilePath = previousPath;
+        m_bHasFilePath = bPreviousHasPath;
+        AddDefaultSequence();
+    }
+    target.EndProgress();
+    SetModified(false);
+}
 
 bool CMovieDoc::WriteSequenceFile(bool bAskName) {
     if (m_pSequences->IsEmpty()) return false;

@@ -22,11 +22,8 @@ void AppendLine(std::string& out, const std::string& text) {
 }
 
 void AppendKeyframeLine(std::string& out, int32_t frame, const HotspotRect& rect) {
-    char line[96];
-    int n = std::snprintf(line, sizeof line, "%ld,,%ld,%ld,%ld,%ld\r\n", static_cast<long>(frame),
-                          static_cast<long>(rect.nX1), static_cast<long>(rect.nY1),
-                          static_cast<long>(rect.nX2), static_cast<long>(rect.nY2));
-    out.append(line, static_cast<std::size_t>(n));
+    char line[CKeyframe::kLineCapacity];
+    out.append(line, CKeyframe::WriteLine(line, frame, rect.nX1, rect.nY1, rect.nX2, rect.nY2));
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -60,7 +57,8 @@ void HpvWriter::AppendSequence(std::string& out, CSequence& sequence) {
         AppendLine(out, std::string(hpv::kHypermediaTypeKey) + "seek");
         AppendLine(out, hpv::kHypermediaActionKey + std::to_string(sequence.m_nSeekFrame));
     } else {
-        AppendLine(out, std::string(hpv::kHypermediaTypeKey) + (sequence.m_strURL.empty() ? "" : "url"));
+        AppendLine(out,
+                   std::string(hpv::kHypermediaTypeKey) + (sequence.m_strURL.empty() ? "" : "url"));
         AppendLine(out, hpv::kHypermediaActionKey + sequence.m_strURL);
     }
     std::string effect;
@@ -109,20 +107,31 @@ std::string HpvWriter::Format(const std::string& videoPath, CItemList& sequences
     return out;
 }
 
-HpvWriter::Result HpvWriter::Write(const std::string& path, const std::string& videoPath,
+HpvWriter::Result HpvWriter::Write(const std::string& requestedPath, const std::string& videoPath,
                                    CItemList& sequences) {
-    std::vector<char> temporary(path.begin(), path.end());
-    const std::string suffix = ".saving-XXXXXX";
-    temporary.insert(temporary.end(), suffix.begin(), suffix.end());
+    // Saving through a symbolic link replaces the file it points to, not the link.
+    std::string path = requestedPath;
+    if (char* resolved = ::realpath(requestedPath.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
+    // The temporary file's own name is short, whatever the length of the target's.
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string pattern =
+        folder + (slash == std::string::npos ? "/" : "") + ".reelmark-save-XXXXXX";
+    struct stat old {};
+    bool bExists = ::stat(path.c_str(), &old) == 0;
+    if (bExists && S_ISDIR(old.st_mode)) return Result::CannotCreate;
+    std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return Result::CannotCreate;
 
     // The new file gets the old one's permissions, made writable for the owner (a
     // read-only file is replaced), or the usual ones for a new file.
-    struct stat old {};
     mode_t mode = 0666;
-    if (::stat(path.c_str(), &old) == 0) {
+    if (bExists) {
         mode = (old.st_mode & 07777) | S_IWUSR;
     } else {
         mode_t mask = ::umask(0);

@@ -22,6 +22,7 @@ public:
         : m_effectNamer(std::move(effectNamer)), m_onSequence(std::move(onSequence)) {}
 
     // Normalises the stored keyframes it writes in the one-line-per-keyframe form.
+    // A path that is a symbolic link has the file it points to replaced.
     Result Write(const std::string& path, const std::string& videoPath, CItemList& sequences);
 
     // The file's text, as Write would put it on disk.

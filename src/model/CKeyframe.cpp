@@ -1,8 +1,8 @@
 #include "model/CKeyframe.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 void CKeyframe::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -22,11 +22,28 @@ void CKeyframe::GetRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) cons
 void CKeyframe::FormatLine() {
     if (m_nX1 > m_nX2) std::swap(m_nX1, m_nX2);
     if (m_nY1 > m_nY2) std::swap(m_nY1, m_nY2);
-    char line[96];
-    std::snprintf(line, sizeof line, "%ld,,%ld,%ld,%ld,%ld\r\n", static_cast<long>(GetNumber()),
-                  static_cast<long>(m_nX1), static_cast<long>(m_nY1), static_cast<long>(m_nX2),
-                  static_cast<long>(m_nY2));
-    SetName(line);
+    char line[kLineCapacity];
+    SetName(std::string_view(line, WriteLine(line, GetNumber(), m_nX1, m_nY1, m_nX2, m_nY2)));
+}
+
+std::size_t CKeyframe::WriteLine(char* line, int32_t frame, int32_t x1, int32_t y1, int32_t x2,
+                                 int32_t y2) {
+    // to_chars writes what "%ld" would, without the cost of parsing a format; files
+    // hold a line per frame, so this runs millions of times per save.
+    char* end = line + kLineCapacity;
+    char* out = std::to_chars(line, end, frame).ptr;
+    *out++ = ',';
+    *out++ = ',';
+    out = std::to_chars(out, end, x1).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, y1).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, x2).ptr;
+    *out++ = ',';
+    out = std::to_chars(out, end, y2).ptr;
+    *out++ = '\r';
+    *out++ = '\n';
+    return static_cast<std::size_t>(out - line);
 }
 
 void CKeyframe::GetCentre(int32_t* x, int32_t* y) const {

@@ -19,6 +19,12 @@ public:
     // ("frame,,X1,Y1,X2,Y2\r\n") as its name.
     void FormatLine();
 
+    // Room for any file line.
+    static constexpr std::size_t kLineCapacity = 64;
+    // Writes the file line of a frame and rectangle into line; returns its length.
+    static std::size_t WriteLine(char* line, int32_t frame, int32_t x1, int32_t y1, int32_t x2,
+                                 int32_t y2);
+
     // Centre in integer halves (truncated toward zero); either output may be null.
     void GetCentre(int32_t* x, int32_t* y) const;
     // True when the larger of the two centre differences is strictly below threshold.

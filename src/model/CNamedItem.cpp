@@ -4,6 +4,8 @@ CNamedItem::CNamedItem(const std::string& name, int32_t number) : m_nNumber(numb
     SetName(name);
 }
 
-void CNamedItem::SetName(const std::string& name) {
-    m_strName = name.size() > kMaxNameLength ? name.substr(0, kMaxNameLength) : name;
+void CNamedItem::SetName(std::string_view name) {
+    // Assigned in place: names rewritten often (keyframe lines at each save) keep
+    // their storage.
+    m_strName.assign(name.substr(0, kMaxNameLength));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The base of every stored record: a name and a number whose meaning the derived
 // record gives (a keyframe's frame, a shot's first frame, ...).
@@ -17,7 +18,7 @@ public:
     CNamedItem& operator=(const CNamedItem&) = default;
 
     // Names longer than kMaxNameLength keep their first kMaxNameLength characters.
-    void SetName(const std::string& name);
+    void SetName(std::string_view name);
     std::string GetName() const { return m_strName; }
     const std::string& Name() const { return m_strName; }
 

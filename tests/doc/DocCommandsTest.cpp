@@ -394,6 +394,15 @@ TEST_F(DocCommandsTest, VideoCommandsGoToTheViewAndOthersAreNotTheDocuments) {
     EXPECT_TRUE(viewless.OnCommand(cmd::kPlay));  // still the document's, dropped quietly
 }
 
+TEST_F(DocCommandsTest, OpenSequenceFileShowsTheHpvOpenDialog) {
+    prompt.files.push_back(std::nullopt);  // cancelled: nothing changes
+    EXPECT_TRUE(doc.OnCommand(cmd::kOpenSequenceFile));
+    ASSERT_EQ(prompt.fileRequests.size(), 1u);
+    EXPECT_EQ(prompt.fileRequests[0].strTitle, "HPV Open Dialog");
+    EXPECT_TRUE(prompt.fileRequests[0].bOpen);
+    EXPECT_EQ(CurrentName(), CMovieDoc::kFirstSequenceName);
+}
+
 TEST_F(DocCommandsTest, SaveItemIsEnabledOnlyWhileModified) {
     CommandUpdate update;
     doc.OnUpdateCommand(cmd::kSaveSequences, &update);

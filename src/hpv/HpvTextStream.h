@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads an HPV file as text, streaming it through a fixed buffer.
+//
+// Line ends are read alike whatever wrote the file: a carriage return right before a
+// line feed is dropped, and so is a carriage return right after a line feed, so LF,
+// CR LF and LF CR all end a line with a single line feed. Position() still counts
+// the bytes of the file, dropped ones included.
+class HpvTextStream {
+public:
+    // A line holds at most this many characters, its line feed included; the rest of
+    // a longer line is read as the next line.
+    static constexpr std::size_t kMaxLineLength = 1023;
+    static constexpr int kEnd = -1;
+
+    static constexpr std::size_t kChunkSize = 1 << 16;
+
+    // Reads from fd, which stays owned by the caller, chunkSize bytes at a time;
+    // startOffset is the file offset reading starts at.
+    explicit HpvTextStream(int fd, int64_t startOffset = 0, std::size_t chunkSize = kChunkSize);
+
+    // The character `ahead` places past the next one (0: the next one), kEnd past the
+    // end. At most one character of look-ahead beyond the next is needed by a reader.
+    int Peek(std::size_t ahead = 0) {
+        if (m_nPos + ahead < m_nLen) return static_cast<unsigned char>(m_cooked[m_nPos + ahead]);
+        return PeekSlow(ahead);
+    }
+    int Get() {
+        int c = Peek();
+        if (c != kEnd) ++m_nPos;
+        return c;
+    }
+    bool AtEnd() { return Peek() == kEnd; }
+    // True once reading the file failed (not merely ended).
+    bool Failed() const { return m_bFailed; }
+
+    // Reads one line into line, without its line feed: up to the line feed or
+    // kMaxLineLength characters, whichever comes first (unlimited when bWhole is set).
+    // False at the end of the file with nothing read.
+    bool ReadLine(std::string* line, bool* endedWithLineFeed = nullptr, bool bWhole = false);
+
+    // Skips blanks, tabs and line breaks.
+    void SkipWhiteSpace();
+    // Skips white space, then reads an optional sign and decimal digits; values beyond
+    // 32 bits saturate. False (and only the white space consumed) without a digit.
+    bool ReadInteger(int32_t* value);
+
+    // Byte offset in the file of the next byte not yet read, a dropped carriage return
+    // included.
+    int64_t Position() const;
+
+private:
+    int PeekSlow(std::size_t ahead);
+    // Moves what is left to the front and translates the next chunk of the file after
+    // it; false when nothing more could be added.
+    bool Fill();
+
+    int m_fd;
+    bool m_bFailed = false;
+    bool m_bEndOfFile = false;
+    // The last byte read was a line feed (a carriage return after it is dropped).
+    bool m_bAfterLineFeed = false;
+    // A carriage return at the end of a chunk waits for the next byte to decide.
+    bool m_bHeldReturn = false;
+
+    std::vector<char> m_raw;
+    std::vector<char> m_cooked;  // translated text
+    std::size_t m_nPos = 0;      // next character in m_cooked
+    std::size_t m_nLen = 0;
+    // File offset of m_cooked[0], and the indexes in m_cooked before which a carriage
+    // return was dropped, so that any character's file offset can be found.
+    int64_t m_nBase = 0;
+    std::vector<std::size_t> m_dropped;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "doc/CMovieDoc.h"
+#include "support/FakeDocWindows.h"
+#include "support/ScriptedPrompt.h"
+
+// A folder of its own for each test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hpv-test-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Text with LF line ends given CR LF ones, as the program writes them.
+inline std::string Crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// A document with a view that opens any video and knows the effects Plain, Glow.
+struct DocFixture {
+    DocFixture() {
+        view.effectNames = {"Plain", "Glow"};
+        doc.AttachView(&view);
+        doc.AttachFrame(&frame);
+    }
+    ScriptedPrompt prompt;
+    FakeDocView view;
+    FakeDocFrame frame;
+    CMovieDoc doc{prompt};
+};
+
+// The sequences of a document, one line each:
+// name|description|url:<url> or seek:<frame>|effect|frame:x1,y1,x2,y2 ...
+inline std::string Describe(CMovieDoc& doc) {
+    std::string out;
+    CItemList& sequences = doc.GetSequences();
+    for (int32_t i = 0; i < sequences.GetCount(); ++i) {
+        auto* sequence = static_cast<CSequence*>(sequences.GetAt(i));
+        out += sequence->GetName() + "|" + sequence->m_strDescription + "|";
+        out += sequence->m_nLinkType == CSequence::kSeekLink
+                   ? "seek:" + std::to_string(sequence->m_nSeekFrame)
+                   : "url:" + sequence->m_strURL;
+        out += "|" + std::to_string(sequence->m_nEffect) + "|";
+        for (int32_t k = 0; k < sequence->GetCount(); ++k) {
+            const CKeyframe* key = sequence->KeyframeAt(k);
+            out += (k ? " " : "") + std::to_string(key->GetNumber()) + ":" +
+                   std::to_string(key->m_nX1) + "," + std::to_string(key->m_nY1) + "," +
+                   std::to_string(key->m_nX2) + "," + std::to_string(key->m_nY2);
+        }
+        out += "\n";
+    }
+    return out;
+}

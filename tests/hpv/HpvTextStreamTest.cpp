@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "hpv/HpvTextStream.h"
+
+namespace {
+
+// A descriptor reading bytes from memory.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::string& bytes) : m_fd(::memfd_create("hpv", 0)) {
+        EXPECT_EQ(::write(m_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::lseek(m_fd, 0, SEEK_SET);
+    }
+    ~MemoryFile() { ::close(m_fd); }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Lines {
+    std::vector<std::string> lines;
+    std::vector<int64_t> positions;  // after each line
+};
+
+Lines ReadAll(const std::string& bytes, std::size_t chunkSize) {
+    MemoryFile file(bytes);
+    HpvTextStream in(file.Fd(), 0, chunkSize);
+    Lines out;
+    std::string line;
+    while (in.ReadLine(&line)) {
+        out.lines.push_back(line);
+        out.positions.push_back(in.Position());
+    }
+    EXPECT_FALSE(in.Failed());
+    return out;
+}
+
+// Whatever wrote the file, a line ends with one line feed; a carriage return stays
+// only where it is neither just before nor just after a line feed. The same holds
+// wherever the read chunks split the text.
+TEST(HpvTextStreamTest, LineEndsReadAlikeAcrossChunkBoundaries) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"ab\r\ncd\r\n", {"ab", "cd"}},
+        {"ab\ncd\n", {"ab", "cd"}},
+        {"ab\n\rcd\n\r", {"ab", "cd"}},
+        {"ab\r\n\r\ncd", {"ab", "", "cd"}},
+        {"a\rb\n", {"a\rb"}},
+        {"a\r\r\nb", {"a\r", "b"}},
+        {"a\n\r\rb", {"a", "\rb"}},
+        {"a\r", {"a\r"}},
+        {"\r", {"\r"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 5u, 65536u}) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + " chunk " + std::to_string(chunk));
+            EXPECT_EQ(ReadAll(c.bytes, chunk).lines, c.lines);
+        }
+    }
+}
+
+TEST(HpvTextStreamTest, PositionsCountTheBytesOfTheFile) {
+    for (std::size_t chunk : {1u, 2u, 3u, 65536u}) {
+        Lines read = ReadAll("ab\r\n\r\ncde\r\nf", chunk);
+        EXPECT_EQ(read.positions, (std::vector<int64_t>{4, 6, 11, 12}));
+    }
+}
+
+TEST(HpvTextStreamTest, LinesAreCutAt1023CharactersWithTheLineFeed) {
+    const std::string a(1022, 'a');
+    const std::string b(1023, 'b');
+    const std::string c(2100, 'c');
+    Lines read = ReadAll(a + "\n" + b + "\n" + c + "\r\n", 100);
+    EXPECT_EQ(read.lines, (std::vector<std::string>{a, b, "", c.substr(0, 1023),
+                                                    c.substr(1023, 1023), c.substr(2046)}));
+}
+
+TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure) {
+    MemoryFile file(" \r\n -12x +7 -x 99999999999 -99999999999");
+    HpvTextStream in(file.Fd(), 0, 2);
+    int32_t value = 0;
+    ASSERT_TRUE(in.ReadInteger(&value));
+    EXPECT_EQ(value, -12);
+    EXPECT_FALSE(in.ReadInteger(&value));
+    EXPECT_EQ(in.Get(), 'x');
+    ASSERT_TRUE(in.ReadInteger(&value));
+    EXPECT_EQ(value, 7);
+    EXPECT_FALSE(in.ReadInteger(&value));  // a sign alone is left where it is
+    EXPECT_EQ(in.Get(), '-');
+    EXPECT_EQ(in.Get(), 'x');
+    ASSERT_TRUE(in.ReadInteger(&value));
+    EXPECT_EQ(value, 2147483647);
+    ASSERT_TRUE(in.ReadInteger(&value));
+    EXPECT_EQ(value, -2147483647 - 1);
+    EXPECT_TRUE(in.AtEnd());
+}
+
+TEST(HpvTextStreamTest, AReadErrorIsNotTheEndOfTheFile) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    HpvTextStream in(fds[1], 0);  // the writing end cannot be read
+    std::string line;
+    EXPECT_FALSE(in.ReadLine(&line));
+    EXPECT_TRUE(in.Failed());
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+}  // namespace
