@@ -50,6 +50,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView = new CMovieView(*m_pDoc, *m_pPrompt);
     m_pMovieView->setObjectName("MovieView");
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
+    if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
     m_pFrame->CreateClient(m_pMovieView, m_pShotView);
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);

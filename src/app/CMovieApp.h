@@ -14,6 +14,7 @@ class CMovieView;
 class CShotView;
 class GraphEventWatcher;
 class IdlePass;
+class MediaGraph;
 class Prompt;
 class QtPrompt;
 
@@ -35,6 +36,11 @@ public:
     CMovieApp& operator=(const CMovieApp&) = delete;
 
     static CMovieApp* GetApp() { return s_pApp; }
+
+    // Where the video view's graphs come from (default: GStreamer); set before
+    // start-up, so that a project named on the command line uses it too.
+    using GraphFactory = std::function<std::unique_ptr<MediaGraph>()>;
+    void SetGraphFactory(GraphFactory factory) { m_graphFactory = std::move(factory); }
 
     // Start-up; arguments as QApplication::arguments() gives them. False ends the
     // program at once.
@@ -78,5 +84,6 @@ private:
     std::unique_ptr<IdlePass> m_pIdlePass;
     std::unique_ptr<GraphEventWatcher> m_pGraphWatcher;
     RecentFileList m_recentFiles;
+    GraphFactory m_graphFactory;
     bool m_bAppActive = false;
 };

@@ -46,15 +46,18 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
         ASSERT_EQ(pipe(m_fds), 0);
         m_script.nEventFd = m_fds[0];
+        PrepareStart();
         m_app = std::make_unique<CMovieApp>(&m_prompt);
-        ASSERT_TRUE(m_app->InitInstance({"reelmark"}));
-        m_app->GetMovieView()->SetGraphFactory(
-            [this] { return std::make_unique<PipedGraph>(m_script, m_fds[0]); });
+        m_app->SetGraphFactory([this] { return std::make_unique<PipedGraph>(m_script, m_fds[0]); });
+        ASSERT_TRUE(m_app->InitInstance(m_arguments));
         m_frame = m_app->GetMainFrame();
         QApplication::setActiveWindow(m_frame);
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
         RunEventLoopFor(20);
     }
+
+    // What a test wants in place before the program starts.
+    virtual void PrepareStart() {}
 
     void TearDown() override {
         m_app.reset();
@@ -77,6 +80,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QStringList m_arguments{"reelmark"};
     int m_fds[2] = {-1, -1};
     FakeGraphScript m_script;
     ScriptedPrompt m_prompt;
@@ -207,6 +211,56 @@ TEST_F(AppTest, AboutBoxShowsTheProgramAndWhatItsExportUses) {
     EXPECT_NE(notice.find("libavformat"), std::string::npos);
     EXPECT_NE(notice.find("libavcodec"), std::string::npos);
     EXPECT_TRUE(bIcon);
+}
+
+// A project named on the command line, read as if chosen in the open dialog.
+class CommandLineTest : public AppTest {
+protected:
+    void PrepareStart() override {
+        m_strProject = m_dir.filePath("project.hpv").toStdString();
+        m_arguments << QString::fromStdString(m_strProject);
+    }
+
+    std::string m_strProject;
+};
+
+class CommandLineProjectTest : public CommandLineTest {
+protected:
+    void PrepareStart() override {
+        CommandLineTest::PrepareStart();
+        std::string clip = m_dir.filePath("clip.avi").toStdString();
+        std::ofstream(clip) << "the fake graph does not read it";
+        std::ofstream(m_strProject) << "Reelmark HPV file\r\n-----\r\n\r\n"
+                                    << clip << "\r\n"
+                                    << "sequence=walker\r\n3\r\n0,,0,0,10,10\r\n5,,0,0,20,20\r\n"
+                                    << "9,,0,0,30,30\r\nsequence=Apple\r\n1\r\n2,,1,1,5,5\r\n";
+    }
+};
+
+TEST_F(CommandLineProjectTest, ProjectIsReadWithItsSequencesAndRemembered) {
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[" + m_strProject + "] - Reelmark");
+    auto* combo = m_frame->ControlBar()->SequenceCombo();
+    EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"Apple", "walker"}));
+    EXPECT_EQ(m_app->GetRecentFiles().Entries(), std::vector<std::string>{m_strProject});
+    EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "Apple");  // the last one read
+    EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());
+}
+
+class CommandLineNotAProjectTest : public CommandLineTest {
+protected:
+    void PrepareStart() override {
+        CommandLineTest::PrepareStart();
+        std::ofstream(m_strProject) << "just some text\n";
+    }
+};
+
+TEST_F(CommandLineNotAProjectTest, ProgramStartsWithAnEmptyDocumentAfterTheMessage) {
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_prompt.shown.size(), 1u);
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
+    EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
 }
 
 }  // namespace
