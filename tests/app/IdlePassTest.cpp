@@ -47,13 +47,17 @@ TEST_F(IdlePassTest, RunsOncePerIdlePhaseAndOnlyAfterSomethingHappened) {
     EXPECT_EQ(runs, 2);
 
     QWidget window;
-    window.show();
+    window.show();  // the program may become active: that counts
     RunEventLoopFor(30);
-    EXPECT_EQ(runs, 2);  // showing and painting are not input
+    int shown = runs;
+    window.update();
+    window.resize(300, 200);
+    RunEventLoopFor(30);
+    EXPECT_EQ(runs, shown);  // painting and resizing are not input
     QTest::keyClick(&window, Qt::Key_A);
     QTest::mouseClick(&window, Qt::LeftButton);
     RunEventLoopFor(30);
-    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(runs, shown + 1);
 }
 
 TEST_F(IdlePassTest, EachQueuedMediaEventIsHandledWithoutInputThenTheIdlePassRuns) {
