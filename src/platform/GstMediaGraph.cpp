@@ -63,6 +63,7 @@ void GstMediaGraph::Teardown() {
     m_bVideoLinked = m_bAudioLinked = m_bNoMorePads = m_bErrorSeen = false;
     m_bRepaintQueued = false;
     m_nShownFrame = -1;
+    m_nSurfaceFrame = -1;
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
 }
 
@@ -194,6 +195,10 @@ bool GstMediaGraph::GetEvent(GraphEvent* event) {
                 // Cleared before the view copies the surface, so that a picture
                 // arriving meanwhile announces itself again.
                 m_bRepaintQueued = false;
+                // A seek or step made since this was posted already counts its frame
+                // as shown: the picture in the surface is the old one, and would show
+                // under the new frame number. The new picture announces itself.
+                if (!SurfaceHoldsShownFrame()) return GetEvent(event);
                 event->nCode = GraphEvent::kRepaint;
                 event->pSurface = m_pSurface.get();
             } else if (gst_structure_has_name(s, kUserAbortMessage)) {
@@ -264,7 +269,16 @@ double GstMediaGraph::GetDuration() {
     gint64 duration = 0;
     if (gst_element_query_duration(m_pPipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         m_dDuration = static_cast<double>(duration) / GST_SECOND;
-    return m_dDuration;
+    // Container clocks round the end (MPEG's 90 kHz to a hair before the last frame's
+    // end); on the frame-exact timeline the video lasts its whole frames, so that
+    // duration over time per frame counts them all.
+    const double tpf = GetAvgTimePerFrame();
+    if (tpf <= 0.0) return m_dDuration;
+    const double frames = std::round(m_dDuration / tpf);
+    if (!(std::fabs(m_dDuration / tpf - frames) < 1e-3)) return m_dDuration;
+    double whole = frames * tpf;
+    while (whole / tpf < frames) whole = std::nextafter(whole, HUGE_VAL);
+    return whole;
 }
 
 double GstMediaGraph::GetCurrentPosition() {
@@ -373,6 +387,13 @@ std::vector<std::string> GstMediaGraph::GetElementNames() {
     return names;
 }
 
+bool GstMediaGraph::SurfaceHoldsShownFrame() {
+    m_pSurface->Lock();
+    const int64_t held = m_nSurfaceFrame;
+    m_pSurface->Unlock();
+    return held == m_nShownFrame;
+}
+
 // ---- streaming threads ----
 
 gboolean GstMediaGraph::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer self) {
@@ -478,10 +499,12 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     for (int y = 0; y < height; ++y)
         std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
                     source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
+    const int64_t shown = FrameOfSample(sample);
+    m_nSurfaceFrame = shown;
     m_pSurface->Unlock();
     gst_video_frame_unmap(&frame);
 
-    m_nShownFrame = FrameOfSample(sample);
+    m_nShownFrame = shown;
     if (!m_bRepaintQueued.exchange(true)) {
         gst_element_post_message(
             m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),

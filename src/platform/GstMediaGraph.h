@@ -73,6 +73,9 @@ private:
     int64_t LastFrame();
     bool SeekToFrame(int64_t frame, double rate);
     bool IsSettled();
+    // Whether the renderer surface holds the frame counted as shown; not so between a
+    // seek or step and the arrival of its picture.
+    bool SurfaceHoldsShownFrame();
 
     // Streaming-thread side.
     static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer self);
@@ -115,6 +118,8 @@ private:
     // preroll picture, so that its repeat as the first sample of playback is skipped.
     GstBuffer* m_pPrerollBuffer = nullptr;
 
-    // The renderer surface: written by the appsink thread under its lock.
+    // The renderer surface and the number of the frame it holds: written by the
+    // appsink thread under the surface's lock.
     std::unique_ptr<Surface> m_pSurface;
+    int64_t m_nSurfaceFrame = -1;
 };

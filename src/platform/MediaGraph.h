@@ -34,7 +34,8 @@ public:
     // A descriptor that polls readable while events are queued (level-triggered);
     // -1 before a pipeline exists.
     virtual int GetEventFd() const = 0;
-    // Pops one event without waiting; false when none is queued.
+    // Pops one event without waiting; false when none is queued. The announcement of
+    // a picture that a seek or step has already replaced is dropped, not handed on.
     virtual bool GetEvent(GraphEvent* event) = 0;
 
     virtual bool Run() = 0;

@@ -2,6 +2,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -19,10 +20,16 @@ constexpr int kNoEvent = -2;
 // Waits for the next event the way the program's loop does (poll on the descriptor,
 // then one pop); for a repaint, *frame is the number the picture carries.
 bool NextEvent(MediaGraph& graph, int timeoutMs, GraphEvent* event, int* frame) {
-    pollfd fd{graph.GetEventFd(), POLLIN, 0};
-    if (poll(&fd, 1, timeoutMs) <= 0) return false;
-    // Level-triggered: a readable descriptor always has an event behind it.
-    EXPECT_TRUE(graph.GetEvent(event));
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Level-triggered: a readable descriptor has a message behind it, though the
+    // announcement of a picture that a seek has replaced yields no event.
+    do {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd fd{graph.GetEventFd(), POLLIN, 0};
+        if (left.count() < 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return false;
+    } while (!graph.GetEvent(event));
     *frame = -1;
     if (event->nCode == GraphEvent::kRepaint) {
         event->pSurface->Lock();
@@ -105,6 +112,8 @@ TEST_P(MediaGraphTest, DescribesTheVideo) {
     EXPECT_EQ(width, 128);
     EXPECT_EQ(height, 96);
     EXPECT_NEAR(graph->GetDuration(), 1.0, 0.02);
+    // However the container rounds its end, the duration counts every frame.
+    EXPECT_EQ(static_cast<int>(graph->GetDuration() / tpf), kFrames);
     MediaGraph::State state;
     EXPECT_TRUE(graph->GetState(1000, &state));
     EXPECT_EQ(state, MediaGraph::State::Paused);
@@ -176,6 +185,19 @@ TEST_P(MediaGraphTest, SeeksWhileRunning) {
     frames = PlayToEnd(*graph, &last);
     from = std::find(frames.begin(), frames.end(), 4);
     ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 4);
+}
+
+TEST_P(MediaGraphTest, APictureOvertakenByASeekIsNotAnnounced) {
+    auto graph = OpenPaused();
+    ASSERT_TRUE(graph->Run());
+    // A picture is announced and not yet taken when the seek goes out.
+    pollfd fd{graph->GetEventFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&fd, 1, 5000), 1);
+    ASSERT_TRUE(graph->PutCurrentPosition(20 * tpf));
+    GraphEvent last;
+    std::vector<int> frames = PlayToEnd(*graph, &last);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(frames.front(), 20) << "an old picture shown at the new position";
 }
 
 TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
