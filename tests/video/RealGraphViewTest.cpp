@@ -1,0 +1,475 @@
+// The video view on the real GStreamer graph, with clips whose pictures carry their
+// own frame numbers: what the user sees must be the frame the clock says.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "doc/CMovieDoc.h"
+#include "platform/MediaGraph.h"
+#include "platform/Surface.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestClips.h"
+#include "video/CMovieView.h"
+#include "video/FakeViewFrame.h"
+
+using namespace testclips;
+
+namespace {
+
+constexpr int kFrames = 30;
+constexpr int kPatienceMs = 5000;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "real_graph_view_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// One clip per container, 30 frames at 30 per second with a sound track, made once
+// for the whole program.
+class ClipsEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        m_pDir = std::make_unique<TempDir>();
+        for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
+            ClipSpec spec;
+            spec.container = container;
+            spec.nFrames = kFrames;
+            spec.bAudio = true;
+            std::string error;
+            ASSERT_TRUE(MakeClip(Clip(container), spec, &error)) << error;
+        }
+    }
+    void TearDown() override { m_pDir.reset(); }
+
+    static std::string Clip(Container container) {
+        return s_pThis->m_pDir->File(std::string("clip") + ExtensionOf(container));
+    }
+    static std::string File(const std::string& name) { return s_pThis->m_pDir->File(name); }
+
+    ClipsEnvironment() { s_pThis = this; }
+
+private:
+    std::unique_ptr<TempDir> m_pDir;
+    static ClipsEnvironment* s_pThis;
+};
+ClipsEnvironment* ClipsEnvironment::s_pThis = nullptr;
+[[maybe_unused]] testing::Environment* const g_pClips =
+    testing::AddGlobalTestEnvironment(new ClipsEnvironment);
+
+// What passed between the view and its graphs.
+struct GraphLog {
+    std::vector<double> seeks;  // every position the view asked for
+    std::vector<int> codes;     // every event handed to the view
+    std::vector<int> pictures;  // the frame number in the renderer surface at each repaint
+    MediaGraph* pGraph = nullptr;
+
+    int LastPicture() const { return pictures.empty() ? -1 : pictures.back(); }
+    bool Saw(int code) const { return std::count(codes.begin(), codes.end(), code) > 0; }
+};
+
+// The real graph, watched: it reads the frame number out of the renderer surface the
+// moment a repaint is handed to the view, which copies that surface right after.
+class WatchedGraph : public MediaGraph {
+public:
+    explicit WatchedGraph(GraphLog& log) : m_log(log), m_pGraph(CreateMediaGraph()) {
+        m_log.pGraph = this;
+    }
+    ~WatchedGraph() override {
+        if (m_log.pGraph == this) m_log.pGraph = nullptr;
+    }
+
+    BuildResult RenderFile(const std::string& path, bool bSound) override {
+        return m_pGraph->RenderFile(path, bSound);
+    }
+    int GetEventFd() const override { return m_pGraph->GetEventFd(); }
+    bool GetEvent(GraphEvent* event) override {
+        if (!m_pGraph->GetEvent(event)) return false;
+        m_log.codes.push_back(event->nCode);
+        if (event->nCode == GraphEvent::kRepaint && event->pSurface) {
+            event->pSurface->Lock();
+            m_log.pictures.push_back(FrameIndexOf(*event->pSurface));
+            event->pSurface->Unlock();
+        }
+        return true;
+    }
+    bool Run() override { return m_pGraph->Run(); }
+    bool Pause() override { return m_pGraph->Pause(); }
+    bool Stop() override { return m_pGraph->Stop(); }
+    bool GetState(int timeoutMs, State* state) override {
+        return m_pGraph->GetState(timeoutMs, state);
+    }
+    double GetDuration() override { return m_pGraph->GetDuration(); }
+    double GetCurrentPosition() override { return m_pGraph->GetCurrentPosition(); }
+    bool PutCurrentPosition(double seconds) override {
+        m_log.seeks.push_back(seconds);
+        return m_pGraph->PutCurrentPosition(seconds);
+    }
+    double GetRate() override { return m_pGraph->GetRate(); }
+    bool PutRate(double rate) override { return m_pGraph->PutRate(rate); }
+    double GetAvgTimePerFrame() override { return m_pGraph->GetAvgTimePerFrame(); }
+    bool GetVideoSize(int* width, int* height) override {
+        return m_pGraph->GetVideoSize(width, height);
+    }
+    std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
+
+private:
+    GraphLog& m_log;
+    std::unique_ptr<MediaGraph> m_pGraph;
+};
+
+// Hands graph events to the view as the program's loop does: wait until the graph's
+// descriptor is readable, then one OnGraphNotify, until `done` holds or timeoutMs have
+// passed. The descriptor is asked for on every turn, as reopening replaces it.
+bool PumpUntil(CMovieView& view, const std::function<bool()>& done, int timeoutMs = kPatienceMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int fd = view.GetGraphEventHandle();
+        if (left <= 0 || fd < 0) return done();
+        pollfd pollFd{fd, POLLIN, 0};
+        if (poll(&pollFd, 1, static_cast<int>(std::min<long long>(left, 50))) > 0)
+            view.OnGraphNotify();
+    }
+    return true;
+}
+
+// Hands on every event that arrives within ms.
+void PumpFor(CMovieView& view, int ms) {
+    PumpUntil(
+        view, [] { return false; }, ms);
+}
+
+std::string Describe(const std::vector<int>& pictures) {
+    std::string text;
+    for (int picture : pictures) text += std::to_string(picture) + " ";
+    return text;
+}
+
+class RealGraphViewTest : public testing::TestWithParam<Container> {
+protected:
+    RealGraphViewTest() {
+        view.SetGraphFactory([this] { return std::make_unique<WatchedGraph>(log); });
+        view.AttachFrame(&frame);
+        view.resize(128, 96);
+    }
+
+    void Open() {
+        view.OpenVideo(ClipsEnvironment::Clip(GetParam()));
+        ASSERT_TRUE(view.IsVideoLoaded());
+    }
+
+    // Pumps until the renderer has shown frame n to the view; then the clock and the
+    // frame box must say n too.
+    void ExpectShows(int n) {
+        ASSERT_TRUE(PumpUntil(view, [&] { return log.LastPicture() == n; }))
+            << "waiting for frame " << n << ", shown: " << Describe(log.pictures);
+        EXPECT_EQ(view.GetCurrentFrame(), n);
+        ASSERT_FALSE(frame.frameNumbers.empty());
+        EXPECT_EQ(frame.frameNumbers.back(), n);
+    }
+
+    // Pumps until the view has handled at least `count` more repaints.
+    std::vector<int> NextPictures(size_t count) {
+        const size_t from = log.pictures.size();
+        EXPECT_TRUE(PumpUntil(view, [&] { return log.pictures.size() >= from + count; }))
+            << "shown: " << Describe(log.pictures);
+        return std::vector<int>(log.pictures.begin() + static_cast<long>(from), log.pictures.end());
+    }
+
+    // Paused on frame n, every queued picture handed on.
+    void PauseOn(int n) {
+        view.PauseGraph();
+        ASSERT_TRUE(view.SeekTo(view.FrameToTime(n)));
+        ExpectShows(n);
+    }
+
+    QApplication& app = App();
+    ScriptedPrompt prompt;
+    CMovieDoc doc{prompt};
+    FakeViewFrame frame;
+    GraphLog log;
+    CMovieView view{doc, prompt};
+};
+
+TEST_P(RealGraphViewTest, OpenedVideoRunsFromTheFirstFrame) {
+    Open();
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    EXPECT_EQ(view.GetFrameCount(), kFrames);
+    EXPECT_EQ(view.GetVideoWidth(), 128);
+    EXPECT_EQ(view.GetVideoHeight(), 96);
+
+    std::vector<int> pictures = NextPictures(8);
+    // Playback starts at the first frame and moves on; every picture the view got is
+    // the frame its clock and its frame box show.
+    EXPECT_LE(pictures.front(), 2) << Describe(pictures);
+    EXPECT_TRUE(std::is_sorted(pictures.begin(), pictures.end())) << Describe(pictures);
+    EXPECT_GT(pictures.back(), pictures.front());
+    EXPECT_EQ(view.GetCurrentFrame(), pictures.back());
+    EXPECT_EQ(frame.frameNumbers.back(), pictures.back());
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_P(RealGraphViewTest, SeeksAndStepsExactlyWhilePaused) {
+    Open();
+    PauseOn(5);
+    for (int n : {17, 29, 3, 0, 12}) {
+        ASSERT_TRUE(view.SeekTo(view.FrameToTime(n))) << n;
+        ExpectShows(n);
+    }
+    // Steps by the step box, forward and back, single and several.
+    struct Step {
+        const char* box;
+        bool bForward;
+        int nExpected;
+    } steps[] = {{"1", true, 13}, {"1", true, 14},  {"1", false, 13},
+                 {"5", true, 18}, {"5", false, 13}, {"1", false, 12}};
+    for (const Step& step : steps) {
+        frame.strStepBox = step.box;
+        step.bForward ? view.StepForward(false) : view.StepBackward(false);
+        ExpectShows(step.nExpected);
+    }
+    // Past either end nothing moves.
+    view.SeekTo(view.FrameToTime(0));
+    ExpectShows(0);
+    frame.strStepBox = "1";
+    view.StepBackward(false);
+    EXPECT_EQ(view.GetCurrentFrame(), 0);
+
+    // No later picture takes back what the view shows.
+    PumpFor(view, 150);
+    EXPECT_EQ(log.LastPicture(), 0);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+}
+
+TEST_P(RealGraphViewTest, SeeksWhileRunningAndStepsFromRunning) {
+    Open();
+    NextPictures(2);
+    for (int n : {20, 4}) {
+        const size_t from = log.pictures.size();
+        ASSERT_TRUE(view.SeekTo(view.FrameToTime(n)));
+        ExpectShows(n);
+        // The picture on screen when the seek went out is not shown again under the
+        // new frame number.
+        EXPECT_EQ(log.pictures[from], n) << Describe(log.pictures);
+        EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+        // Playback goes on from there, in step with the clock.
+        std::vector<int> pictures = NextPictures(3);
+        EXPECT_TRUE(std::is_sorted(pictures.begin(), pictures.end())) << Describe(pictures);
+        EXPECT_GT(pictures.front(), n);
+        EXPECT_EQ(view.GetCurrentFrame(), pictures.back());
+    }
+
+    // A step pauses on the neighbour of the frame the view showed last.
+    frame.strStepBox = "1";
+    for (bool bForward : {true, false}) {
+        if (view.GetPlayState() != PlayState::Running) view.TogglePlayPause();
+        NextPictures(2);
+        const int shown = view.GetCurrentFrame();
+        bForward ? view.StepForward(false) : view.StepBackward(false);
+        EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+        ExpectShows(bForward ? shown + 1 : shown - 1);
+        PumpFor(view, 150);
+        EXPECT_EQ(log.LastPicture(), view.GetCurrentFrame()) << Describe(log.pictures);
+    }
+}
+
+TEST_P(RealGraphViewTest, EndOfStreamStopsOrWithLoopRestarts) {
+    Open();
+    ASSERT_TRUE(view.SeekTo(view.FrameToTime(25)));
+    ASSERT_TRUE(PumpUntil(view, [&] { return view.GetPlayState() == PlayState::Stopped; }))
+        << "shown: " << Describe(log.pictures);
+    EXPECT_TRUE(log.Saw(GraphEvent::kComplete));
+    EXPECT_EQ(view.GetCurrentFrame(), kFrames - 1);
+    PumpFor(view, 150);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Stopped);
+    EXPECT_EQ(log.LastPicture(), kFrames - 1);
+
+    // Play after the end starts again from the beginning.
+    view.Play();
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    ExpectShows(0);
+
+    // With loop on, the end leads straight back to the beginning.
+    view.ToggleLoop();
+    ASSERT_TRUE(view.SeekTo(view.FrameToTime(25)));
+    ExpectShows(25);
+    log.codes.clear();
+    ASSERT_TRUE(PumpUntil(view, [&] { return log.Saw(GraphEvent::kComplete); }));
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    ExpectShows(0);
+    std::vector<int> pictures = NextPictures(3);
+    EXPECT_TRUE(std::is_sorted(pictures.begin(), pictures.end())) << Describe(pictures);
+    EXPECT_LT(pictures.back(), 25);
+}
+
+TEST_P(RealGraphViewTest, LoopsBetweenTheMarksWhileRunning) {
+    Open();
+    view.SetMarks(5, 12);
+    view.ToggleLoop();
+    ASSERT_TRUE(view.SeekTo(view.FrameToTime(5)));
+    ExpectShows(5);
+    // Two rounds: each reaches mark-out, shows at most the frame after it (the one
+    // that sends playback back) and comes back to mark-in.
+    int nReturns = 0;
+    int previous = 5;
+    std::vector<int> seen;
+    ASSERT_TRUE(PumpUntil(
+        view,
+        [&] {
+            if (log.pictures.size() > seen.size()) {
+                seen.push_back(log.LastPicture());
+                if (seen.back() < previous) ++nReturns;
+                previous = seen.back();
+            }
+            return nReturns >= 2;
+        },
+        2 * kPatienceMs))
+        << "shown: " << Describe(seen);
+    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 5) << Describe(seen);
+    EXPECT_LE(*std::max_element(seen.begin(), seen.end()), 13) << Describe(seen);
+    EXPECT_GE(std::count(seen.begin(), seen.end(), 12), 1) << Describe(seen);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+}
+
+TEST_P(RealGraphViewTest, SoundSwitchKeepsPlaceAndStateAndDropsTheAudio) {
+    auto audioElements = [&] {
+        std::vector<std::string> names = log.pGraph->GetElementNames();
+        return std::count_if(names.begin(), names.end(), [](const std::string& name) {
+            return name.find("audio") != std::string::npos;
+        });
+    };
+    Open();
+    EXPECT_GT(audioElements(), 0) << "the clip's sound is played";
+
+    PauseOn(12);
+    view.SwitchSound();
+    EXPECT_FALSE(view.IsSoundOn());
+    EXPECT_EQ(audioElements(), 0);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+    ExpectShows(12);
+    PumpFor(view, 150);
+    EXPECT_EQ(log.LastPicture(), 12);
+
+    // Back on while running: playback goes on from where it was, with sound.
+    view.TogglePlayPause();
+    NextPictures(1);
+    const int before = view.GetCurrentFrame();
+    view.SwitchSound();
+    EXPECT_TRUE(view.IsSoundOn());
+    EXPECT_GT(audioElements(), 0);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    const size_t from = log.pictures.size();
+    ASSERT_TRUE(PumpUntil(view, [&] { return log.LastPicture() >= before + 2; }));
+    // Nothing from the start of the video shows on the way back there.
+    std::vector<int> after(log.pictures.begin() + static_cast<long>(from), log.pictures.end());
+    EXPECT_GE(*std::min_element(after.begin(), after.end()), before) << Describe(after);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_P(RealGraphViewTest, SliderDragFasterThanFramesSeeksOnlyTheLatest) {
+    Open();
+    PauseOn(0);
+    log.seeks.clear();
+    const double duration = view.GetDuration();
+    // A drag of many moves, all before the first picture they ask for arrives.
+    for (int value = 1000; value <= 20000; value += 1000) view.TrackSlider(value, false);
+    const double first = 1000 * duration / CMovieView::kSliderMax;
+    const double latest = 20000 * duration / CMovieView::kSliderMax;
+    EXPECT_EQ(log.seeks, (std::vector<double>{first}));
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+
+    const int target = view.TimeToFrame(latest);
+    ExpectShows(target);
+    EXPECT_EQ(log.seeks, (std::vector<double>{first, latest}));
+
+    // The release seeks the place once more and leaves the video paused.
+    view.ReleaseSlider(20000, false);
+    ExpectShows(target);
+    PumpFor(view, 150);
+    EXPECT_EQ(log.LastPicture(), target);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, RealGraphViewTest,
+                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg),
+                         [](const testing::TestParamInfo<Container>& info) {
+                             return std::string(ExtensionOf(info.param) + 1);
+                         });
+
+// --- Files that do not open ----------------------------------------------------------
+
+class UnplayableFileTest : public testing::Test {
+protected:
+    UnplayableFileTest() {
+        view.SetGraphFactory(CreateMediaGraph);
+        view.AttachFrame(&frame);
+    }
+
+    QApplication& app = App();
+    ScriptedPrompt prompt;
+    CMovieDoc doc{prompt};
+    FakeViewFrame frame;
+    CMovieView view{doc, prompt};
+};
+
+TEST_F(UnplayableFileTest, FileThatIsNotAVideoIsRefusedClearly) {
+    const std::string text = ClipsEnvironment::File("notes.avi");
+    std::ofstream(text) << "These are notes, not a video.\n";
+    const std::string sound = ClipsEnvironment::File("tone.wav");
+    std::string error;
+    ASSERT_TRUE(MakeAudioOnlyFile(sound, &error)) << error;
+    // An AVI cut off inside its headers.
+    const std::string cut = ClipsEnvironment::File("cut.avi");
+    {
+        std::ifstream whole(ClipsEnvironment::Clip(Container::Avi), std::ios::binary);
+        std::string head(200, '\0');
+        whole.read(head.data(), static_cast<std::streamsize>(head.size()));
+        std::ofstream(cut, std::ios::binary) << head;
+    }
+    for (const std::string& path : {text, sound, cut}) {
+        prompt.shown.clear();
+        view.OpenVideo(path);
+        EXPECT_EQ(prompt.shown,
+                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
+            << path;
+        EXPECT_FALSE(view.IsVideoLoaded()) << path;
+        EXPECT_EQ(view.GetGraphEventHandle(), -1) << path;
+    }
+    prompt.shown.clear();
+    view.Play();
+    EXPECT_EQ(prompt.shown, (std::vector<std::string>{"Please load a movie file first."}));
+}
+
+TEST_F(UnplayableFileTest, MissingFileIsNamedThenTheDialogChoosesAnother) {
+    const std::string missing = ClipsEnvironment::File("moved away.avi");
+    const std::string chosen = ClipsEnvironment::Clip(Container::Avi);
+    for (bool bChoose : {false, true}) {
+        prompt.shown.clear();
+        prompt.fileRequests.clear();
+        prompt.files.push_back(bChoose ? std::optional<std::string>(chosen) : std::nullopt);
+        view.OpenVideo(missing);
+        EXPECT_EQ(prompt.shown,
+                  (std::vector<std::string>{"Video file \"" + missing + "\" not found."}));
+        ASSERT_EQ(prompt.fileRequests.size(), 1u);
+        EXPECT_EQ(prompt.fileRequests[0].strTitle, "Video open dialog");
+        EXPECT_EQ(view.IsVideoLoaded(), bChoose);
+        EXPECT_EQ(view.GetVideoFileName(), bChoose ? chosen : "");
+    }
+    // The chosen file plays.
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    EXPECT_TRUE(PumpUntil(view, [&] { return view.GetCurrentFrame() > 0; }));
+}
+
+}  // namespace
