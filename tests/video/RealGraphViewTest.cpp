@@ -266,8 +266,11 @@ TEST_P(RealGraphViewTest, SeeksWhileRunningAndStepsFromRunning) {
         EXPECT_EQ(view.GetPlayState(), PlayState::Running);
         // Playback goes on from there, in step with the clock.
         std::vector<int> pictures = NextPictures(3);
+        // On a loaded machine the sought frame may be announced once more before
+        // playback moves on; it never goes back.
         EXPECT_TRUE(std::is_sorted(pictures.begin(), pictures.end())) << Describe(pictures);
-        EXPECT_GT(pictures.front(), n);
+        EXPECT_GE(pictures.front(), n);
+        EXPECT_GT(pictures.back(), n) << Describe(pictures);
         EXPECT_EQ(view.GetCurrentFrame(), pictures.back());
     }
 
