@@ -55,6 +55,7 @@ void GstMediaGraph::Teardown() {
     m_pDecoder = m_pConvert = m_pSink = nullptr;
     if (m_pPrerollBuffer != nullptr) gst_buffer_unref(m_pPrerollBuffer);
     m_pPrerollBuffer = nullptr;
+    m_nPrerollFrame = -1;
     m_state = State::Stopped;
     m_dRate = 1.0;
     m_nWidth = m_nHeight = 0;
@@ -478,10 +479,13 @@ int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
 void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (buffer == nullptr) return;
-    // Going from paused to playing renders the preroll picture once more.
-    bool bRepeat = !bPreroll && buffer == m_pPrerollBuffer;
+    const int64_t shown = FrameOfSample(sample);
+    // Going from paused to playing renders the preroll picture once more, as the same
+    // buffer or, after a seek while playing on a loaded machine, as a copy of it.
+    bool bRepeat = !bPreroll && (buffer == m_pPrerollBuffer || shown == m_nPrerollFrame);
     if (m_pPrerollBuffer != nullptr) gst_buffer_unref(m_pPrerollBuffer);
     m_pPrerollBuffer = bPreroll ? gst_buffer_ref(buffer) : nullptr;
+    m_nPrerollFrame = bPreroll ? shown : -1;
     if (bRepeat) return;
 
     GstVideoInfo info;
@@ -499,7 +503,6 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     for (int y = 0; y < height; ++y)
         std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
                     source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
-    const int64_t shown = FrameOfSample(sample);
     m_nSurfaceFrame = shown;
     m_pSurface->Unlock();
     gst_video_frame_unmap(&frame);

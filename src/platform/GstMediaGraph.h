@@ -117,6 +117,7 @@ private:
     // Appsink thread only (and teardown once the pipeline has stopped): the last
     // preroll picture, so that its repeat as the first sample of playback is skipped.
     GstBuffer* m_pPrerollBuffer = nullptr;
+    int64_t m_nPrerollFrame = -1;  // frame of m_pPrerollBuffer, -1 without one
 
     // The renderer surface and the number of the frame it holds: written by the
     // appsink thread under the surface's lock.
