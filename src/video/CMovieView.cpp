@@ -95,7 +95,8 @@ void CMovieView::FeedFrameRate() {
 
 void CMovieView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    Surface* composed = m_bVideoLoaded && m_pCompositor ? &m_pCompositor->ComposedSurface() : nullptr;
+    Surface* composed =
+        m_bVideoLoaded && m_pCompositor ? &m_pCompositor->ComposedSurface() : nullptr;
     if (!composed || composed->Width() <= 0 || composed->Height() <= 0) {
         painter.fillRect(event->rect(), Qt::black);
         return;

@@ -165,8 +165,7 @@ public:
     // selected, on the surface around rect (surface pixels, right and bottom
     // exclusive). The engine does not run while exporting; a cut it finds becomes a
     // shot of the document.
-    void ApplyEffect(Surface* surface, const EffectLibrary::Rect& rect, int frame,
-                     bool bExporting);
+    void ApplyEffect(Surface* surface, const EffectLibrary::Rect& rect, int frame, bool bExporting);
     // The effect names a sequence can carry, in index order.
     bool FirstEffectName(std::string* name) { return m_effects.FirstEffectName(*name); }
     bool NextEffectName(std::string* name, bool bRestart) {
@@ -294,7 +293,7 @@ private:
 
     // Visual effects.
     EffectLibrary m_effects;
-    int m_nSelectedEffect = -1;  // the checked item of the effects menu
+    int m_nSelectedEffect = -1;       // the checked item of the effects menu
     bool m_bShotEngineReset = false;  // the engine's next run starts a fresh analysis
 
     // Hotspot recording (thousandths of the display rectangle).
