@@ -188,7 +188,13 @@ TEST_F(HpvToolTest, UsageErrorsExitWithTwo) {
     for (const std::string& arguments :
          {std::string(""), std::string("frobnicate x"), std::string("dump"),
           std::string("dump a b"), std::string("dump a --interpolated"),
-          std::string("write a b --effects")}) {
+          std::string("write a b --effects"), std::string("write a b --effects A --effects B"),
+          std::string("optimise a"), std::string("optimise a b --start 3"),
+          std::string("trim a b --start 3"), std::string("trim a b --sequence s"),
+          std::string("trim a b --sequence s --start 1 --end 2"),
+          std::string("trim a b --sequence s --start 1x"),
+          std::string("trim a b --sequence s --end 99999999999"),
+          std::string("trim a b --sequence s --start 1 --answer maybe")}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.nStatus, 2);
@@ -196,5 +202,223 @@ TEST_F(HpvToolTest, UsageErrorsExitWithTwo) {
         EXPECT_EQ(outcome.strOut, "");
     }
 }
+
+// The form the writer gives a sequence with an empty URL link; keys are keyframe lines.
+std::string Block(const std::string& name, const std::vector<std::string>& keys,
+                  const std::string& effect = "") {
+    std::string block =
+        "sequence=" + name +
+        "\ndescription=\nhypermedia_type=\nhypermedia_action=\nvisual_effect=" + effect + "\n" +
+        std::to_string(keys.size()) + "\n";
+    for (const std::string& key : keys) block += key + "\n";
+    return block;
+}
+
+std::string Hpv(const std::string& blocks) {
+    return "Reelmark HPV file\n-----------------------------\n\nclip.avi\n" + blocks;
+}
+
+// The keyframer's worked example: 11 is within 50 of 10's centre, 12 is not, 13 is
+// close to 12 but is the last.
+const std::vector<std::string> kWorkedExample = {"10,,0,0,100,100", "11,,10,0,110,100",
+                                                 "12,,60,0,160,100", "13,,62,0,162,100"};
+const std::vector<std::string> kWorkedExampleThinned = {"10,,0,0,100,100", "12,,60,0,160,100",
+                                                        "13,,62,0,162,100"};
+
+// A hotspot that grows on the spot: only its first and last keyframe matter.
+std::vector<std::string> Growing(int nCount) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < nCount; ++i) {
+        const int d = 10 * (i + 1);
+        keys.push_back(std::to_string(i) + ",," + std::to_string(500 - d) + "," +
+                       std::to_string(500 - d) + "," + std::to_string(500 + d) + "," +
+                       std::to_string(500 + d));
+    }
+    return keys;
+}
+
+TEST_F(HpvToolTest, OptimiseReportsAndWritesTheThinnedFile) {
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string options;
+        std::string out;     // standard output
+        std::string result;  // OUT, with line feeds
+    };
+    const std::vector<std::string> growing = Growing(10);
+    const std::vector<std::string> grown = {growing.front(), growing.back()};
+    const std::string several =
+        Hpv(Block("a", kWorkedExample) + Block("empty", {}) + Block("c", growing));
+    const std::vector<Case> cases = {
+        {"the worked example", Hpv(Block("a", kWorkedExample)), "",
+         "message: There were overall sequences 4 keyframes, and now there are 3. Thus a gain "
+         "of 25.00 percent.\n",
+         Hpv(Block("a", kWorkedExampleThinned))},
+        {"all sequences, the empty one skipped silently", several, "",
+         "message: There were overall sequences 14 keyframes, and now there are 5. Thus a gain "
+         "of 64.29 percent.\n",
+         Hpv(Block("a", kWorkedExampleThinned) + Block("c", grown))},
+        {"the named sequence only", several, "--sequence c",
+         "message: The sequence had 10 keyframes, and now it has 2. Thus a gain of 80.00 "
+         "percent.\n",
+         Hpv(Block("a", kWorkedExample) + Block("c", grown))},
+        {"an empty current sequence", several, "--sequence empty",
+         "message: No optimisation inside an empty sequence.\n",
+         Hpv(Block("a", kWorkedExample) + Block("c", growing))},
+        {"one or two keyframes never change", Hpv(Block("a", {"1,,0,0,10,10", "2,,1,0,11,10"})),
+         "--sequence a",
+         "message: The sequence had 2 keyframes, and now it has 2. Thus a gain of 0.00 "
+         "percent.\n",
+         Hpv(Block("a", {"1,,0,0,10,10", "2,,1,0,11,10"}))},
+        {"no keyframes anywhere: no gain, not a division by zero", Hpv(""), "",
+         "message: The file you have loaded hasn't any sequence. So we add one...\n"
+         "message: There were overall sequences 0 keyframes, and now there are 0. Thus a gain "
+         "of 0.00 percent.\n",
+         Hpv("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Path("out.hpv"));
+        Outcome outcome =
+            Run("optimise " + File("in.hpv", c.in) + " " + Path("out.hpv") + " " + c.options);
+        EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+        EXPECT_EQ(outcome.strOut, c.out);
+        EXPECT_EQ(ReadBytes(Path("out.hpv")), WithLineEnds(c.result, "\r\n"));
+    }
+}
+
+TEST_F(HpvToolTest, TrimAsksAndCutsTheNamedSequence) {
+    struct Case {
+        const char* what;
+        std::string options;
+        std::string out;
+        std::vector<std::string> result;  // the keyframes of "s" in OUT
+    };
+    // "s" comes first, so that it is not the sequence the reader leaves current.
+    const std::vector<std::string> keys = {"0,,0,0,100,100", "10,,100,0,200,100",
+                                           "20,,300,0,400,100"};
+    const std::string in = File("in.hpv", Hpv(Block("s", keys) + Block("other", keys)));
+    const std::string beginAt15 =
+        "question: You are about to make the sequence begin at frame 15, hence removing 2 "
+        "keyframes. Confirm ?\n";
+    const std::vector<Case> cases = {
+        {"mark-in between keyframes: the hotspot there becomes a keyframe",
+         "--start 15",
+         beginAt15,
+         {"15,,200,0,300,100", "20,,300,0,400,100"}},
+        {"mark-in on a keyframe keeps it as it was",
+         "--start 10 --answer yes",
+         "question: You are about to make the sequence begin at frame 10, hence removing 1 "
+         "keyframes. Confirm ?\n",
+         {"10,,100,0,200,100", "20,,300,0,400,100"}},
+        {"mark-out between keyframes",
+         "--end 15",
+         "question: You are about to make the sequence end at frame 15, hence removing 1 "
+         "keyframes. Confirm ?\n",
+         {"0,,0,0,100,100", "10,,100,0,200,100", "15,,200,0,300,100"}},
+        {"mark-out before the first keyframe empties the sequence",
+         "--end -5",
+         "question: You are about to make the sequence end at frame -5, hence removing 3 "
+         "keyframes. Confirm ?\n"
+         "message: Please note the current sequence is now empty.\n",
+         {}},
+        {"answering no changes nothing", "--start 15 --answer no", beginAt15, keys},
+        {"marks on the first and last keyframe: nothing to ask", "--start 0", "", keys},
+        {"marks on the first and last keyframe: nothing to ask", "--end 20", "", keys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(Path("out.hpv"));
+        Outcome outcome = Run("trim " + in + " " + Path("out.hpv") + " --sequence s " + c.options);
+        EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+        EXPECT_EQ(outcome.strOut, c.out);
+        const std::string kept = c.result.empty() ? "" : Block("s", c.result);
+        EXPECT_EQ(ReadBytes(Path("out.hpv")),
+                  WithLineEnds(Hpv(kept + Block("other", keys)), "\r\n"));
+    }
+}
+
+TEST_F(HpvToolTest, OptimiseAndTrimFailuresExitWithOneAndWriteNothing) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string err;  // a part of standard error
+    };
+    const std::string good = File("good.hpv", Hpv(Block("s", kWorkedExample)));
+    const std::string bad = File("bad.hpv", "GIF89a\n");
+    const std::vector<Case> cases = {
+        {"unreadable input", "optimise " + bad + " " + Path("out.hpv"),
+         "can't read " + bad + ": Not an HPV file. Sorry !"},
+        {"unreadable input", "trim " + bad + " " + Path("out.hpv") + " --sequence s --start 11",
+         "can't read " + bad + ": Not an HPV file. Sorry !"},
+        {"missing input", "optimise " + Path("none.hpv") + " " + Path("out.hpv"), "File error!"},
+        {"no such sequence", "optimise " + good + " " + Path("out.hpv") + " --sequence x",
+         "has no sequence named \"x\""},
+        {"no such sequence", "trim " + good + " " + Path("out.hpv") + " --sequence x --end 11",
+         "has no sequence named \"x\""},
+        {"unwritable output", "optimise " + good + " " + Path("missing/out.hpv"),
+         "can't write " + Path("missing/out.hpv") + ": Sorry, can't open the output file."},
+        {"unwritable output",
+         "trim " + good + " " + Path("missing/out.hpv") + " --sequence s --end 11",
+         "can't write " + Path("missing/out.hpv") + ": Sorry, can't open the output file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.nStatus, 1);
+        EXPECT_NE(outcome.strErr.find(c.err), std::string::npos) << outcome.strErr;
+        EXPECT_FALSE(fs::exists(Path("out.hpv")));
+    }
+}
+
+TEST_F(HpvToolTest, WritingWarnsOfEffectNamesItCannotKeep) {
+    const std::string in = File("in.hpv", kExample);
+    Outcome outcome = Run("write " + in + " " + Path("out.hpv"));
+    EXPECT_EQ(outcome.nStatus, 0);
+    EXPECT_NE(outcome.strErr.find("\"Glow\" was not kept"), std::string::npos) << outcome.strErr;
+
+    outcome = Run("optimise " + in + " " + Path("out.hpv") + " --effects Plain,Shine");
+    EXPECT_EQ(outcome.nStatus, 0);
+    EXPECT_NE(outcome.strErr.find("no effect named \"Glow\""), std::string::npos) << outcome.strErr;
+
+    outcome = Run("optimise " + in + " " + Path("out.hpv") + " --effects Plain,Glow");
+    EXPECT_EQ(outcome.strErr, "");
+}
+
+#ifdef HPVTOOL_TEST_FILTERS
+TEST_F(HpvToolTest, FiltersTranslatesNamesWithTheRealLibrary) {
+    const std::string library = REELMARK_FILTERS_LIBRARY;
+    const std::string text = Hpv(Block("s", kWorkedExampleThinned, "Pixelate"));
+    const std::string in = File("in.hpv", text);
+
+    Outcome dump = Run("dump " + in + " --filters " + library);
+    EXPECT_EQ(dump.nStatus, 0);
+    EXPECT_NE(dump.strOut.find("  effect: 3\n"), std::string::npos) << dump.strOut;
+
+    for (const std::string& command :
+         {std::string("write"), std::string("optimise"), std::string("trim")}) {
+        SCOPED_TRACE(command);
+        fs::remove(Path("out.hpv"));
+        const std::string extra = command == "trim" ? " --sequence s --end 13" : "";
+        Outcome outcome =
+            Run(command + " " + in + " " + Path("out.hpv") + " --filters " + library + extra);
+        EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+        EXPECT_EQ(outcome.strErr.find("warning"), std::string::npos) << outcome.strErr;
+        EXPECT_EQ(ReadBytes(Path("out.hpv")), WithLineEnds(text, "\r\n"));
+    }
+
+    Outcome missing =
+        Run("write " + in + " " + Path("out2.hpv") + " --filters " + Path("nowhere/libfilters.so"));
+    EXPECT_EQ(missing.nStatus, 2);
+    EXPECT_NE(missing.strErr.find("Can't load the visual effects library " +
+                                  Path("nowhere/libfilters.so")),
+              std::string::npos)
+        << missing.strErr;
+    EXPECT_FALSE(fs::exists(Path("out2.hpv")));
+
+    Outcome both = Run("dump " + in + " --filters " + library + " --effects A,B");
+    EXPECT_EQ(both.nStatus, 2);
+}
+#endif
 
 }  // namespace

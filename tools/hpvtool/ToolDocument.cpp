@@ -1,5 +1,6 @@
 #include "ToolDocument.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "hpv/HpvFormat.h"
@@ -23,20 +24,22 @@ std::ostream& OutOf(const ToolDocument::Options& options) {
 }  // namespace
 
 ToolDocument::ToolDocument(const Options& options)
-    : m_prompt(OutOf(options)), m_view(options, OutOf(options)), m_doc(m_prompt) {
+    : m_prompt(OutOf(options), options.answer), m_view(options, OutOf(options)), m_doc(m_prompt) {
     m_doc.AttachView(&m_view);
     m_doc.AttachFrame(&m_frame);
 }
 
-bool ToolDocument::ReadFailed() const {
+void ToolDocument::Read(const std::string& path) { m_doc.ReadSequenceFile(path); }
+
+std::string ToolDocument::ReadFailure() const {
     for (const std::string& text : m_prompt.m_shown) {
         for (const char* failure :
              {hpv::kFileErrorMessage, hpv::kNotHpvMessage, hpv::kMissingLine2Message,
               hpv::kMissingLine3Message, hpv::kMissingVideoPathMessage}) {
-            if (text == failure) return true;
+            if (text == failure) return text;
         }
     }
-    return false;
+    return {};
 }
 
 bool ToolDocument::WriteTo(const std::string& path) {
@@ -44,17 +47,30 @@ bool ToolDocument::WriteTo(const std::string& path) {
     return m_doc.WriteSequenceFile(true);
 }
 
+std::string ToolDocument::LastMessage() const {
+    return m_prompt.m_shown.empty() ? std::string() : m_prompt.m_shown.back();
+}
+
+CSequence* ToolDocument::FindSequence(const std::string& name) {
+    CItemList& sequences = m_doc.GetSequences();
+    for (int32_t i = 0; i < sequences.GetCount(); ++i) {
+        auto* sequence = static_cast<CSequence*>(sequences.GetAt(i));
+        if (sequence->GetName() == name) return sequence;
+    }
+    return nullptr;
+}
+
 ToolDocument::Prompt::Answer ToolDocument::Prompt::MessageBox(const std::string& text,
                                                               Buttons buttons) {
     m_shown.push_back(text);
-    m_out << "message: " << text << '\n';
-    // Nobody is there to answer a question: take the answer that changes nothing.
+    m_out << (buttons == Buttons::Ok ? "message: " : "question: ") << text << '\n';
     switch (buttons) {
         case Buttons::Ok:
             return Answer::Ok;
         case Buttons::YesNo:
-            return Answer::No;
+            return m_answer;
         default:
+            // Nobody is there to answer: take the answer that changes nothing.
             return Answer::Cancel;
     }
 }
@@ -65,25 +81,22 @@ std::optional<std::string> ToolDocument::Prompt::ChooseFile(const FileRequest&) 
 
 void ToolDocument::View::OpenVideo(const std::optional<std::string>& path) {
     if (!path) return;
-    m_out << "video:" << (path->empty() ? "" : " ") << *path << '\n';
+    if (m_options.bShowVideo) m_out << "video:" << (path->empty() ? "" : " ") << *path << '\n';
     m_bLoaded = m_options.bVideoOpens;
     m_strPath = *path;
 }
 
 bool ToolDocument::View::EffectIndexFromName(int* index, const std::string& name) const {
-    for (std::size_t i = 0; i < m_options.effectNames.size(); ++i) {
-        if (m_options.effectNames[i] == name) {
-            *index = static_cast<int>(i);
-            return true;
-        }
+    if (m_options.pEffects && m_options.pEffects->IndexFromName(index, name)) return true;
+    if (!name.empty() && std::find(m_unknownEffects.begin(), m_unknownEffects.end(), name) ==
+                             m_unknownEffects.end()) {
+        m_unknownEffects.push_back(name);
     }
     return false;
 }
 
 bool ToolDocument::View::EffectNameFromIndex(int index, std::string* name) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_options.effectNames.size()) return false;
-    *name = m_options.effectNames[static_cast<std::size_t>(index)];
-    return true;
+    return m_options.pEffects && m_options.pEffects->NameFromIndex(index, name);
 }
 
 std::unique_ptr<IProgress> ToolDocument::Frame::CreateProgress(const std::string&, int, int) {

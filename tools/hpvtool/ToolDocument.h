@@ -5,35 +5,47 @@
 #include <string>
 #include <vector>
 
+#include "EffectNames.h"
 #include "doc/CMovieDoc.h"
 #include "doc/DocInterfaces.h"
 #include "doc/SequenceSelectorModel.h"
 #include "platform/Prompt.h"
 
 // The program's document without windows, for the command-line tools: messages are
-// printed as "message: <text>", a video counts as opened without being opened, and
-// the effect library is a list of names.
+// printed as "message: <text>" and questions as "question: <text>", a video counts as
+// opened without being opened, and the effect library is whatever EffectNames gives.
 class ToolDocument {
 public:
     struct Options {
-        std::vector<std::string> effectNames;  // in index order; empty: no library
+        const EffectNames* pEffects = nullptr;  // null: no effect library
         bool bVideoOpens = true;
-        std::ostream* pOut = nullptr;  // where messages and opened videos are printed
+        bool bShowVideo = true;  // print "video: <path>" when the reader opens one
+        // How Yes/No questions are answered; the default changes nothing.
+        Prompt::Answer answer = Prompt::Answer::No;
+        std::ostream* pOut = nullptr;  // where messages, questions and videos are printed
     };
 
     explicit ToolDocument(const Options& options);
 
     CMovieDoc& Doc() { return m_doc; }
-    // True when a message told of a file that could not be read.
-    bool ReadFailed() const;
+    // Reads the file at path as the open command does after its dialog.
+    void Read(const std::string& path);
+    // The message that told of a file that could not be read; empty when none did.
+    std::string ReadFailure() const;
     // Writes the sequences to path as the Save As command would; false on failure
-    // (the message has been printed).
+    // (the message has been printed and is LastMessage()).
     bool WriteTo(const std::string& path);
+    std::string LastMessage() const;
+    // Effect names met while reading that the effect library does not know, in the
+    // order first met; their sequences took the default effect.
+    const std::vector<std::string>& UnknownEffects() const { return m_view.m_unknownEffects; }
+    // The first sequence of that name, or null.
+    CSequence* FindSequence(const std::string& name);
 
 private:
     class Prompt : public ::Prompt {
     public:
-        explicit Prompt(std::ostream& out) : m_out(out) {}
+        Prompt(std::ostream& out, Answer answer) : m_out(out), m_answer(answer) {}
         Answer MessageBox(const std::string& text, Buttons buttons) override;
         std::optional<std::string> ChooseFile(const FileRequest& request) override;
 
@@ -42,6 +54,7 @@ private:
 
     private:
         std::ostream& m_out;
+        Answer m_answer;
     };
 
     class View : public IDocView {
@@ -60,6 +73,8 @@ private:
         bool SeekTo(double) override { return false; }
         void OnVideoCommand(int) override {}
         void OnUpdateVideoCommand(int, CommandUpdate*) override {}
+
+        mutable std::vector<std::string> m_unknownEffects;
 
     private:
         Options m_options;

@@ -1,16 +1,24 @@
-// hpvtool: runs the program's own HPV reader and writer on files.
+// hpvtool: runs the program's own HPV reader, writer, keyframer and trims on files.
 //
 // Each subcommand is one entry of kCommands: its name, its usage line, the options it
-// takes and the function that runs it. Exit status: 0 done, 1 a file could not be
-// read or written, 2 a usage error.
+// takes, its further checks and the function that runs it. Exit status: 0 done, 1 a
+// file could not be read or written (or the sequence named is not in it), 2 a usage
+// error.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "EffectNameList.h"
 #include "ToolDocument.h"
+#ifdef HPVTOOL_WITH_FILTERS
+#include "LibraryEffectNames.h"
+#endif
 
 namespace {
 
@@ -19,39 +27,47 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 // A command line split into positional arguments and options ("--name" or
-// "--name VALUE").
+// "--name VALUE"), with the effect library the options chose.
 struct Arguments {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
+    std::unique_ptr<EffectNames> effects;  // null: no effect library
 
     bool Has(const std::string& name) const { return options.count(name) != 0; }
+    const std::string& Value(const std::string& name) const { return options.at(name); }
 };
 
 struct Command {
     const char* name;
     const char* usage;
     std::set<std::string> flags;         // options without a value
-    std::set<std::string> valueOptions;  // options followed by a value
+    std::set<std::string> valueOptions;  // options followed by a value, besides EFFECTS
     std::size_t nPositional;
+    std::string (*check)(const Arguments&);  // further usage checks; null when none
     int (*run)(const Arguments&);
 };
 
-std::vector<std::string> SplitNames(const std::string& list) {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = list.find(',', start)) != std::string::npos;
-         start = comma + 1) {
-        names.push_back(list.substr(start, comma - start));
-    }
-    names.push_back(list.substr(start));
-    return names;
-}
+// The options that choose the effect library; every subcommand takes them.
+const std::set<std::string> kEffectOptions = {
+    "--effects",
+#ifdef HPVTOOL_WITH_FILTERS
+    "--filters",
+#endif
+};
 
 ToolDocument::Options DocumentOptions(const Arguments& args, std::ostream& out) {
     ToolDocument::Options options;
-    if (args.Has("--effects")) options.effectNames = SplitNames(args.options.at("--effects"));
+    options.pEffects = args.effects.get();
     options.bVideoOpens = !args.Has("--no-video");
     options.pOut = &out;
+    return options;
+}
+
+// For the subcommands that change a file: what the user would have seen in message
+// boxes, in order, on standard output.
+ToolDocument::Options TranscriptOptions(const Arguments& args) {
+    ToolDocument::Options options = DocumentOptions(args, std::cout);
+    options.bShowVideo = false;
     return options;
 }
 
@@ -78,10 +94,54 @@ void PrintSequence(std::ostream& out, const CSequence& sequence) {
     }
 }
 
+// Reads IN; false (with the reason on standard error) when it could not be read.
+bool ReadInput(ToolDocument& tool, const Arguments& args) {
+    tool.Read(args.positional[0]);
+    const std::string failure = tool.ReadFailure();
+    if (failure.empty()) return true;
+    std::cerr << "hpvtool: can't read " << args.positional[0] << ": " << failure << '\n';
+    return false;
+}
+
+// Makes the sequence of --sequence current; false (with a message) when IN has none
+// of that name.
+bool MakeNamedSequenceCurrent(ToolDocument& tool, const Arguments& args) {
+    const std::string& name = args.Value("--sequence");
+    CSequence* sequence = tool.FindSequence(name);
+    if (!sequence) {
+        std::cerr << "hpvtool: " << args.positional[0] << " has no sequence named \"" << name
+                  << "\"\n";
+        return false;
+    }
+    tool.Doc().SetCurrentSequence(sequence);
+    return true;
+}
+
+// Writes OUT and warns about effect names that could not be carried over. When the
+// document's messages go to standard output, a failure is also told on standard error.
+int WriteOutput(ToolDocument& tool, const Arguments& args, bool bMessagesOnStdout) {
+    const std::string& path = args.positional[1];
+    if (!tool.WriteTo(path)) {
+        if (bMessagesOnStdout)
+            std::cerr << "hpvtool: can't write " << path << ": " << tool.LastMessage() << '\n';
+        return kFailed;
+    }
+    for (const std::string& name : tool.UnknownEffects()) {
+        if (args.effects) {
+            std::cerr << "hpvtool: warning: the effect library has no effect named \"" << name
+                      << "\"; its sequences were written with the default effect\n";
+        } else {
+            std::cerr << "hpvtool: warning: the effect \"" << name
+                      << "\" was not kept: there is no effect library (see --effects)\n";
+        }
+    }
+    return kDone;
+}
+
 int Dump(const Arguments& args) {
     ToolDocument tool(DocumentOptions(args, std::cout));
     CMovieDoc& doc = tool.Doc();
-    doc.ReadSequenceFile(args.positional[0]);
+    tool.Read(args.positional[0]);
     CItemList& sequences = doc.GetSequences();
     for (int32_t i = 0; i < sequences.GetCount(); ++i) {
         PrintSequence(std::cout, *static_cast<const CSequence*>(sequences.GetAt(i)));
@@ -89,38 +149,100 @@ int Dump(const Arguments& args) {
     CSequence* current = doc.GetCurrentSequence();
     PrintItem(std::cout, "", "current", current ? current->GetName() : "");
     PrintItem(std::cout, "", "modified", doc.IsModified() ? "1" : "0");
-    return tool.ReadFailed() ? kFailed : kDone;
+    return tool.ReadFailure().empty() ? kDone : kFailed;
 }
 
 int Write(const Arguments& args) {
     ToolDocument tool(DocumentOptions(args, std::cerr));
     CMovieDoc& doc = tool.Doc();
-    doc.ReadSequenceFile(args.positional[0]);
-    if (tool.ReadFailed()) return kFailed;
+    tool.Read(args.positional[0]);
+    if (!tool.ReadFailure().empty()) return kFailed;
     if (args.Has("--interpolated")) {
         CItemList& sequences = doc.GetSequences();
         for (int32_t i = 0; i < sequences.GetCount(); ++i) {
             static_cast<CSequence*>(sequences.GetAt(i))->m_bSaveInterpolated = 1;
         }
     }
-    return tool.WriteTo(args.positional[1]) ? kDone : kFailed;
+    return WriteOutput(tool, args, false);
+}
+
+int Optimise(const Arguments& args) {
+    ToolDocument tool(TranscriptOptions(args));
+    if (!ReadInput(tool, args)) return kFailed;
+    if (args.Has("--sequence")) {
+        if (!MakeNamedSequenceCurrent(tool, args)) return kFailed;
+        tool.Doc().OnOptimiseCurrent();
+    } else {
+        tool.Doc().OnOptimiseAll();
+    }
+    return WriteOutput(tool, args, true);
+}
+
+// A frame number as typed: an optional sign and decimal digits, nothing else.
+bool ParseFrame(const std::string& text, int32_t* frame) {
+    const char* first = text.data() + (text.rfind('+', 0) == 0 ? 1 : 0);
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(first, last, *frame);
+    return error == std::errc() && end == last && first != last;
+}
+
+std::string CheckTrim(const Arguments& args) {
+    if (!args.Has("--sequence")) return "trim needs --sequence NAME";
+    if (args.Has("--start") == args.Has("--end")) return "trim needs one of --start F and --end F";
+    const std::string& frame = args.Value(args.Has("--start") ? "--start" : "--end");
+    int32_t unused;
+    if (!ParseFrame(frame, &unused)) return "not a frame number: " + frame;
+    if (args.Has("--answer") && args.Value("--answer") != "yes" && args.Value("--answer") != "no")
+        return "--answer takes yes or no";
+    return {};
+}
+
+int Trim(const Arguments& args) {
+    ToolDocument::Options options = TranscriptOptions(args);
+    const bool bYes = !args.Has("--answer") || args.Value("--answer") == "yes";
+    options.answer = bYes ? Prompt::Answer::Yes : Prompt::Answer::No;
+    ToolDocument tool(options);
+    if (!ReadInput(tool, args) || !MakeNamedSequenceCurrent(tool, args)) return kFailed;
+    const bool bStart = args.Has("--start");
+    int32_t frame = 0;
+    ParseFrame(args.Value(bStart ? "--start" : "--end"), &frame);
+    if (bStart) {
+        tool.Doc().TrimStart(frame);
+    } else {
+        tool.Doc().TrimEnd(frame);
+    }
+    return WriteOutput(tool, args, true);
 }
 
 const std::vector<Command> kCommands = {
-    {"dump", "dump FILE [--effects NAMES] [--no-video]", {"--no-video"}, {"--effects"}, 1, Dump},
-    {"write",
-     "write IN OUT [--effects NAMES] [--interpolated]",
-     {"--interpolated"},
-     {"--effects"},
+    {"dump", "dump FILE [EFFECTS] [--no-video]", {"--no-video"}, {}, 1, nullptr, Dump},
+    {"write", "write IN OUT [EFFECTS] [--interpolated]", {"--interpolated"}, {}, 2, nullptr, Write},
+    {"optimise",
+     "optimise IN OUT [--sequence NAME] [EFFECTS]",
+     {},
+     {"--sequence"},
      2,
-     Write},
+     nullptr,
+     Optimise},
+    {"trim",
+     "trim IN OUT --sequence NAME (--start F | --end F) [--answer yes|no] [EFFECTS]",
+     {},
+     {"--sequence", "--start", "--end", "--answer"},
+     2,
+     CheckTrim,
+     Trim},
 };
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "hpvtool: " << problem << '\n';
     std::cerr << "usage:\n";
     for (const Command& command : kCommands) std::cerr << "  hpvtool " << command.usage << '\n';
-    std::cerr << "NAMES: the effect library's names in index order, separated by commas.\n";
+    std::cerr << "EFFECTS, the effect library that translates effect names:\n"
+                 "  --effects NAMES  its names in index order, separated by commas\n";
+#ifdef HPVTOOL_WITH_FILTERS
+    std::cerr << "  --filters PATH   the library file itself\n";
+#endif
+    std::cerr << "Without EFFECTS there is no effect library.\n";
     return kUsage;
 }
 
@@ -132,14 +254,36 @@ std::string Parse(const Command& command, int argc, char** argv, Arguments* args
             args->positional.push_back(word);
         } else if (command.flags.count(word)) {
             args->options[word];
-        } else if (command.valueOptions.count(word)) {
+        } else if (command.valueOptions.count(word) || kEffectOptions.count(word)) {
             if (i + 1 >= argc) return word + " needs a value";
+            if (args->Has(word)) return word + " given twice";
             args->options[word] = argv[++i];
         } else {
             return "unknown option " + word;
         }
     }
     if (args->positional.size() != command.nPositional) return "wrong number of files";
+    if (args->Has("--effects") && args->Has("--filters"))
+        return "--effects and --filters exclude each other";
+    return command.check ? command.check(*args) : std::string();
+}
+
+// Sets up the effect library the options chose; an empty text on success, else why
+// it could not be loaded.
+std::string LoadEffects(Arguments* args) {
+    if (args->Has("--effects"))
+        args->effects = std::make_unique<EffectNameList>(args->Value("--effects"));
+#ifdef HPVTOOL_WITH_FILTERS
+    if (args->Has("--filters")) {
+        std::string path = args->Value("--filters");
+        // A bare name means the file here, not one the dynamic loader would search for.
+        if (path.find('/') == std::string::npos) path = "./" + path;
+        std::string problem;
+        args->effects = LibraryEffectNames::Load(path, &problem);
+        if (!args->effects) return problem;
+        if (!problem.empty()) std::cerr << "hpvtool: warning: " << problem << '\n';
+    }
+#endif
     return {};
 }
 
@@ -151,6 +295,7 @@ int main(int argc, char** argv) {
         if (command.name != std::string(argv[1])) continue;
         Arguments args;
         std::string problem = Parse(command, argc, argv, &args);
+        if (problem.empty()) problem = LoadEffects(&args);
         if (!problem.empty()) return Usage(problem);
         int status = command.run(args);
         std::cout.flush();

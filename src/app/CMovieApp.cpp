@@ -1,0 +1,145 @@
+#include "app/CMovieApp.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include "app/CAboutDialog.h"
+#include "app/CMainFrame.h"
+#include "app/CShotView.h"
+#include "app/FrameCommandIds.h"
+#include "app/GraphEventWatcher.h"
+#include "app/IdlePass.h"
+#include "app/QtPrompt.h"
+#include "doc/CMovieDoc.h"
+#include "video/CMovieView.h"
+
+CMovieApp* CMovieApp::s_pApp = nullptr;
+
+CMovieApp::CMovieApp(Prompt* prompt) {
+    if (!prompt) {
+        m_pOwnPrompt = std::make_unique<QtPrompt>();
+        prompt = m_pOwnPrompt.get();
+    }
+    m_pPrompt = prompt;
+    s_pApp = this;
+}
+
+CMovieApp::~CMovieApp() {
+    // The watch goes before the graph it watches, the windows before the document
+    // they show.
+    m_pGraphWatcher.reset();
+    m_pIdlePass.reset();
+    if (m_pDoc) {
+        m_pDoc->AttachFrame(nullptr);
+        m_pDoc->AttachView(nullptr);
+    }
+    m_pFrame.reset();
+    m_pDoc.reset();
+    if (s_pApp == this) s_pApp = nullptr;
+}
+
+bool CMovieApp::InitInstance(const QStringList& arguments) {
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    m_recentFiles.Load(settings);
+
+    // The document, then the frame with its bars and both views.
+    m_pDoc = std::make_unique<CMovieDoc>(*m_pPrompt);
+    m_pFrame = std::make_unique<CMainFrame>(*this);
+    if (m_pOwnPrompt) m_pOwnPrompt->SetParentWindow(m_pFrame.get());
+    m_pShotView = new CShotView;
+    m_pMovieView = new CMovieView(*m_pDoc, *m_pPrompt);
+    m_pMovieView->setObjectName("MovieView");
+    m_pMovieView->setFocusPolicy(Qt::StrongFocus);
+    if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
+    m_pFrame->CreateClient(m_pMovieView, m_pShotView);
+    m_pMovieView->AttachFrame(m_pFrame.get());
+    m_pDoc->AttachView(m_pMovieView);
+    m_pDoc->AttachFrame(m_pFrame.get());
+    m_pDoc->SetModified(m_pDoc->IsModified());  // shows the document's title
+    WireControlBar();
+
+    // Input and commands make the idle pass due; so does each media event, which
+    // the watch hands to the view one at a time.
+    m_pIdlePass = std::make_unique<IdlePass>([this] { OnIdle(); });
+    connect(m_pFrame.get(), &CMainFrame::commandRouted, m_pIdlePass.get(), &IdlePass::MarkDue);
+    m_pGraphWatcher = std::make_unique<GraphEventWatcher>([this] {
+        m_pMovieView->OnGraphNotify();
+        m_pIdlePass->MarkDue();
+    });
+    m_pMovieView->SetGraphEventListener([this](int fd) { m_pGraphWatcher->Watch(fd); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { SetAppActive(state == Qt::ApplicationActive); });
+
+    m_pFrame->SetMenusReady();
+    m_pFrame->show();
+
+    // A project named on the command line is read as if chosen in the open dialog.
+    QStringList files = arguments.mid(1);
+    if (!files.isEmpty()) {
+        std::string path = files.front().toStdString();
+        m_pDoc->ReadSequenceFile(path);
+        if (m_pDoc->HasFilePath() && m_pDoc->GetFilePath() == path) m_recentFiles.Add(path);
+    }
+    return true;
+}
+
+int CMovieApp::Run() {
+    int code = QApplication::exec();
+    SaveSettings();
+    return code;
+}
+
+void CMovieApp::SaveSettings() {
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    m_recentFiles.Save(settings);
+}
+
+void CMovieApp::WireControlBar() {
+    // The sliders talk to the view directly; the bar's buttons and boxes are commands.
+    CControlDialogBar* bar = m_pFrame->ControlBar();
+    CMovieView* view = m_pMovieView;
+    connect(bar, &CControlDialogBar::stepBackward, view, [view](bool b) { view->StepBackward(b); });
+    connect(bar, &CControlDialogBar::stepForward, view, [view](bool b) { view->StepForward(b); });
+    connect(bar, &CControlDialogBar::trackSlider, view,
+            [view](int position, bool b) { view->TrackSlider(position, b); });
+    connect(bar, &CControlDialogBar::releaseSlider, view,
+            [view](int position, bool b) { view->ReleaseSlider(position, b); });
+    connect(bar, &CControlDialogBar::rateChosen, view, [view](float rate) { view->SetRate(rate); });
+}
+
+CControlDialogBar* CMovieApp::GetControlBar() const {
+    return m_pFrame ? m_pFrame->ControlBar() : nullptr;
+}
+
+void CMovieApp::SetAppActive(bool bActive) {
+    m_bAppActive = bActive;
+    // Leaving the program pauses playback; coming back does not resume it.
+    if (!bActive && m_pMovieView) m_pMovieView->PauseIfRunning();
+}
+
+void CMovieApp::OnIdle() {
+    if (!m_pFrame) return;
+    // The view reports each new graph; this keeps the watch right whatever happened.
+    m_pGraphWatcher->Watch(m_pMovieView->GetGraphEventHandle());
+    m_pFrame->UpdateCommandUI();
+}
+
+void CMovieApp::OnAppAbout() {
+    CAboutDialog dialog(m_pFrame.get());
+    dialog.exec();
+}
+
+void CMovieApp::OnCommand(int commandId) {
+    if (commandId == cmd::kAppAbout) {
+        OnAppAbout();
+        return;
+    }
+    m_pDoc->OnCommand(commandId);
+}
+
+bool CMovieApp::OnUpdateCommand(int commandId, CommandUpdate* update) {
+    if (commandId == cmd::kAppAbout) return true;
+    return m_pDoc->OnUpdateCommand(commandId, update);
+}
+
+bool CMovieApp::CanCloseFrame() { return m_pDoc->SaveModified(); }

@@ -1,0 +1,43 @@
+#include "app/CSequenceCombo.h"
+
+#include "doc/SequenceSelectorModel.h"
+
+CSequenceCombo::CSequenceCombo(QWidget* parent) : QComboBox(parent) {
+    setObjectName("SequenceCombo");
+    setEditable(false);
+    setMaxVisibleItems(12);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    setMinimumContentsLength(14);
+}
+
+std::vector<std::string> CSequenceCombo::Entries() const {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(count()));
+    for (int i = 0; i < count(); ++i) entries.push_back(itemText(i).toStdString());
+    return entries;
+}
+
+void CSequenceCombo::AddEntry(const std::string& text) {
+    // Adding to an empty list would select the entry on its own; a drop-down list
+    // selects only when told to.
+    int selected = currentIndex();
+    int position = SequenceSelectorModel::InsertPosition(Entries(), text);
+    insertItem(position, QString::fromStdString(text));
+    setCurrentIndex(selected < 0 ? -1 : (selected >= position ? selected + 1 : selected));
+}
+
+void CSequenceCombo::SelectEntry(const std::string& text) {
+    int index = findText(QString::fromStdString(text), Qt::MatchFixedString);
+    if (index >= 0) setCurrentIndex(index);
+}
+
+void CSequenceCombo::SelectIndex(int index) {
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+void CSequenceCombo::DeleteIndex(int index) {
+    if (index < 0 || index >= count()) return;
+    bool bWasSelected = index == currentIndex();
+    removeItem(index);
+    if (bWasSelected) setCurrentIndex(-1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// Command ids that the main frame and the application answer themselves (the
+// document's ids are in doc/CommandIds.h).
+namespace cmd {
+
+// Show and hide the bars.
+constexpr int kViewControlBar = 32783;
+constexpr int kViewStatusBar = 32809;
+constexpr int kViewOpenSaveBar = 32816;
+constexpr int kViewSequenceBar = 32817;
+constexpr int kViewVideoBar = 32818;
+constexpr int kViewOptionsBar = 32819;
+
+// Application and window.
+constexpr int kAppAbout = 57664;
+constexpr int kAppExit = 57665;
+constexpr int kNextPane = 57680;
+constexpr int kPreviousPane = 57681;
+
+}  // namespace cmd

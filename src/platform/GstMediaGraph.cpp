@@ -1,0 +1,490 @@
+#include "platform/GstMediaGraph.h"
+
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+
+#include "platform/TimestampScan.h"
+
+void EnsureGstInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+std::unique_ptr<MediaGraph> CreateMediaGraph() { return std::make_unique<GstMediaGraph>(); }
+
+namespace {
+
+bool CapsNameStartsWith(const GstCaps* caps, const char* prefix) {
+    if (caps == nullptr || gst_caps_get_size(caps) == 0) return false;
+    const gchar* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    return g_str_has_prefix(name, prefix);
+}
+
+bool CapsOfPadStartWith(GstPad* pad, const char* prefix) {
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
+    if (!caps) caps.reset(gst_pad_query_caps(pad, nullptr));
+    return CapsNameStartsWith(caps.get(), prefix);
+}
+
+// Containers without a frame rate report 0/1, and some report nonsense such as
+// 1000000000/1.
+bool IsUsableFrameRate(int num, int den) { return num > 0 && den > 0 && num <= 1000 * den; }
+
+}  // namespace
+
+GstMediaGraph::GstMediaGraph() : m_pSurface(std::make_unique<Surface>(0, 0, PixelFormatTable[2])) {
+    EnsureGstInitialised();
+}
+
+GstMediaGraph::~GstMediaGraph() { Teardown(); }
+
+void GstMediaGraph::Teardown() {
+    if (m_pPipeline) {
+        // Joins the streaming threads; nothing runs our callbacks afterwards.
+        gst_element_set_state(m_pPipeline.get(), GST_STATE_NULL);
+    }
+    if (m_pBus) gst_bus_set_sync_handler(m_pBus.get(), nullptr, nullptr, nullptr);
+    m_pBus.reset();
+    m_pPipeline.reset();
+    m_pDecoder = m_pConvert = m_pSink = nullptr;
+    if (m_pPrerollBuffer != nullptr) gst_buffer_unref(m_pPrerollBuffer);
+    m_pPrerollBuffer = nullptr;
+    m_state = State::Stopped;
+    m_dRate = 1.0;
+    m_nWidth = m_nHeight = 0;
+    m_dDuration = 0.0;
+    m_nFpsN = m_nFpsD = 0;
+    m_bVideoLinked = m_bAudioLinked = m_bNoMorePads = m_bErrorSeen = false;
+    m_bRepaintQueued = false;
+    m_nShownFrame = -1;
+    m_firstFrameTime = GST_CLOCK_TIME_NONE;
+}
+
+MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool bSound) {
+    Teardown();
+    m_bSound = bSound;
+
+    GstPtr<GstElement> pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
+    GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", kRendererName);
+    if (!pipeline || !decoder || !convert || !sink) {
+        for (GstElement* element : {decoder, convert, sink})
+            if (element != nullptr) gst_object_unref(gst_object_ref_sink(element));
+        return BuildResult::CannotInitialise;
+    }
+    gst_bin_add_many(GST_BIN(pipeline.get()), decoder, convert, sink, nullptr);
+    if (!gst_element_link(convert, sink)) return BuildResult::CannotInitialise;
+
+    GErrorPtr error;
+    GError* rawError = nullptr;
+    GCharPtr uri(gst_filename_to_uri(path.c_str(), &rawError));
+    error.reset(rawError);
+    if (!uri) return BuildResult::CannotPlay;
+    g_object_set(decoder, "uri", uri.get(), nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(OnNoMorePads), this);
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this);
+
+    GstMiniPtr<GstCaps> caps(
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr));
+    // Late pictures are still shown (max-lateness -1): playback must not lose frames.
+    g_object_set(sink, "caps", caps.get(), "sync", TRUE, "max-lateness", G_GINT64_CONSTANT(-1),
+                 "qos", FALSE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks = {};
+    callbacks.new_preroll = OnNewPreroll;
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+
+    m_pBus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline.get())));
+    gst_bus_set_sync_handler(m_pBus.get(), OnBusMessage, this, nullptr);
+    m_pPipeline = std::move(pipeline);
+    m_pDecoder = decoder;
+    m_pConvert = convert;
+    m_pSink = sink;
+
+    if (!WaitForPreroll() || !ReadVideoFormat()) {
+        Teardown();
+        return BuildResult::CannotPlay;
+    }
+    if (!HasFrameRate() || m_dDuration <= 0.0) FillInFromTimestamps(path);
+    m_state = State::Stopped;
+    return BuildResult::Built;
+}
+
+bool GstMediaGraph::WaitForPreroll() {
+    if (gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kBuildTimeoutMs);
+    while (Clock::now() < deadline) {
+        GstStateChangeReturn ret =
+            gst_element_get_state(m_pPipeline.get(), nullptr, nullptr, 20 * GST_MSECOND);
+        if (m_bErrorSeen || ret == GST_STATE_CHANGE_FAILURE) return false;
+        if (ret == GST_STATE_CHANGE_SUCCESS) return m_bVideoLinked;
+        // Every stream is known and none is a picture: an audio file, for instance.
+        if (m_bNoMorePads && !m_bVideoLinked) return false;
+    }
+    return false;
+}
+
+bool GstMediaGraph::ReadVideoFormat() {
+    GstPtr<GstPad> pad(gst_element_get_static_pad(m_pSink, "sink"));
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad.get()));
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get())) return false;
+    m_nWidth = GST_VIDEO_INFO_WIDTH(&info);
+    m_nHeight = GST_VIDEO_INFO_HEIGHT(&info);
+    if (IsUsableFrameRate(GST_VIDEO_INFO_FPS_N(&info), GST_VIDEO_INFO_FPS_D(&info))) {
+        m_nFpsD = GST_VIDEO_INFO_FPS_D(&info);
+        m_nFpsN = GST_VIDEO_INFO_FPS_N(&info);
+    }
+    gint64 duration = 0;
+    if (gst_element_query_duration(m_pPipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        m_dDuration = static_cast<double>(duration) / GST_SECOND;
+    return m_nWidth > 0 && m_nHeight > 0;
+}
+
+void GstMediaGraph::FillInFromTimestamps(const std::string& path) {
+    TimestampScan scan;
+    if (!ScanVideoTimestamps(path, kScanTimeoutMs, &scan)) return;
+    if (!HasFrameRate() && scan.nMedianGap > 0 && scan.nMedianGap <= GST_SECOND * 10) {
+        auto divisor = std::gcd(static_cast<uint64_t>(GST_SECOND), scan.nMedianGap);
+        m_nFpsD = static_cast<int>(scan.nMedianGap / divisor);
+        m_nFpsN = static_cast<int>(GST_SECOND / divisor);
+    }
+    if (m_dDuration <= 0.0) m_dDuration = static_cast<double>(scan.nSpan) / GST_SECOND;
+}
+
+int GstMediaGraph::GetEventFd() const {
+    if (!m_pBus) return -1;
+    GPollFD pollFd;
+    gst_bus_get_pollfd(m_pBus.get(), &pollFd);
+    return pollFd.fd;
+}
+
+bool GstMediaGraph::GetEvent(GraphEvent* event) {
+    *event = GraphEvent();
+    if (!m_pBus) return false;
+    GstMiniPtr<GstMessage> message(gst_bus_pop(m_pBus.get()));
+    if (!message) return false;
+    switch (GST_MESSAGE_TYPE(message.get())) {
+        case GST_MESSAGE_EOS:
+            event->nCode = GraphEvent::kComplete;
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* rawError = nullptr;
+            gchar* rawDebug = nullptr;
+            gst_message_parse_error(message.get(), &rawError, &rawDebug);
+            GErrorPtr error(rawError);
+            GCharPtr debug(rawDebug);
+            event->nCode = GraphEvent::kErrorAbort;
+            event->strDetail = error ? error->message : "unknown error";
+            break;
+        }
+        case GST_MESSAGE_APPLICATION: {
+            const GstStructure* s = gst_message_get_structure(message.get());
+            if (gst_structure_has_name(s, kRepaintMessage)) {
+                // Cleared before the view copies the surface, so that a picture
+                // arriving meanwhile announces itself again.
+                m_bRepaintQueued = false;
+                event->nCode = GraphEvent::kRepaint;
+                event->pSurface = m_pSurface.get();
+            } else if (gst_structure_has_name(s, kUserAbortMessage)) {
+                event->nCode = GraphEvent::kUserAbort;
+            }
+            break;
+        }
+        default:
+            break;  // the bus handler lets no other kind through
+    }
+    return true;
+}
+
+GstBusSyncReply GstMediaGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            graph->m_bErrorSeen = true;
+            return GST_BUS_PASS;
+        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_APPLICATION:
+            return GST_BUS_PASS;
+        default:
+            // State changes, tags, stream status and the like would only wake the
+            // user-interface thread for nothing.
+            return GST_BUS_DROP;
+    }
+}
+
+bool GstMediaGraph::Run() {
+    if (!m_pPipeline) return false;
+    m_state = State::Running;
+    return gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool GstMediaGraph::Pause() {
+    if (!m_pPipeline) return false;
+    m_state = State::Paused;
+    return gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool GstMediaGraph::Stop() {
+    if (!m_pPipeline) return false;
+    m_state = State::Stopped;
+    if (gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    // Stopped keeps the picture and the position, but a pipeline that reached the end
+    // would announce the end again as soon as it runs: the flushing seek clears that.
+    int64_t frame = std::clamp<int64_t>(m_nShownFrame, 0, std::max<int64_t>(LastFrame(), 0));
+    return SeekToFrame(frame, m_dRate);
+}
+
+bool GstMediaGraph::GetState(int timeoutMs, State* state) {
+    *state = m_state;
+    if (!m_pPipeline) return false;
+    GstStateChangeReturn ret = gst_element_get_state(
+        m_pPipeline.get(), nullptr, nullptr, static_cast<GstClockTime>(timeoutMs) * GST_MSECOND);
+    return ret == GST_STATE_CHANGE_SUCCESS || ret == GST_STATE_CHANGE_NO_PREROLL;
+}
+
+bool GstMediaGraph::IsSettled() {
+    return gst_element_get_state(m_pPipeline.get(), nullptr, nullptr, 0) ==
+           GST_STATE_CHANGE_SUCCESS;
+}
+
+double GstMediaGraph::GetDuration() {
+    if (!m_pPipeline) return 0.0;
+    gint64 duration = 0;
+    if (gst_element_query_duration(m_pPipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        m_dDuration = static_cast<double>(duration) / GST_SECOND;
+    return m_dDuration;
+}
+
+double GstMediaGraph::GetCurrentPosition() {
+    if (!m_pPipeline) return 0.0;
+    return static_cast<double>(std::max<int64_t>(m_nShownFrame, 0)) * GetAvgTimePerFrame();
+}
+
+GstClockTime GstMediaGraph::MiddleOfFrame(int64_t frame) const {
+    GstClockTime first = m_firstFrameTime;
+    if (!GST_CLOCK_TIME_IS_VALID(first)) first = 0;
+    return first + gst_util_uint64_scale(static_cast<guint64>(2 * frame + 1),
+                                         GST_SECOND * static_cast<guint64>(m_nFpsD.load()),
+                                         2 * static_cast<guint64>(m_nFpsN.load()));
+}
+
+int64_t GstMediaGraph::LastFrame() {
+    double tpf = GetAvgTimePerFrame();
+    if (tpf <= 0.0) return -1;
+    // The duration may end a hair before the last frame's end after rounding.
+    return static_cast<int64_t>(std::ceil(GetDuration() / tpf - 1e-3)) - 1;
+}
+
+bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
+    GstClockTime target = HasFrameRate() ? MiddleOfFrame(frame) : 0;
+    m_nShownFrame = frame;
+    return gst_element_seek(m_pPipeline.get(), rate, GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            GST_SEEK_TYPE_SET, static_cast<gint64>(target), GST_SEEK_TYPE_NONE,
+                            GST_CLOCK_TIME_NONE);
+}
+
+bool GstMediaGraph::PutCurrentPosition(double seconds) {
+    if (!m_pPipeline || !(seconds >= 0.0)) return false;
+    double duration = GetDuration();
+    if (duration > 0.0 && seconds > duration + 1e-9) return false;
+    double tpf = GetAvgTimePerFrame();
+    if (tpf <= 0.0) {
+        return gst_element_seek_simple(
+            m_pPipeline.get(), GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            static_cast<gint64>(seconds * GST_SECOND));
+    }
+    int64_t frame = std::llround(seconds / tpf);
+    // The end of the video is a valid position: it shows the last frame.
+    int64_t last = LastFrame();
+    if (last >= 0) frame = std::min(frame, last);
+
+    // The next frame while paused: a step is much cheaper than a flushing seek.
+    if (m_state != State::Running && frame == m_nShownFrame + 1 && m_nShownFrame >= 0 &&
+        IsSettled()) {
+        m_nShownFrame = frame;
+        if (gst_element_send_event(m_pSink,
+                                   gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+            return true;
+    }
+    return SeekToFrame(frame, m_dRate);
+}
+
+double GstMediaGraph::GetRate() { return m_dRate; }
+
+bool GstMediaGraph::PutRate(double rate) {
+    if (!m_pPipeline || !(rate > 0.0)) return false;
+    int64_t frame = std::max<int64_t>(m_nShownFrame, 0);
+    if (!SeekToFrame(frame, rate)) return false;
+    m_dRate = rate;
+    return true;
+}
+
+double GstMediaGraph::GetAvgTimePerFrame() {
+    if (!HasFrameRate()) return 0.0;
+    return static_cast<double>(m_nFpsD) / static_cast<double>(m_nFpsN);
+}
+
+bool GstMediaGraph::GetVideoSize(int* width, int* height) {
+    if (!m_pPipeline) return false;
+    *width = m_nWidth;
+    *height = m_nHeight;
+    return true;
+}
+
+std::vector<std::string> GstMediaGraph::GetElementNames() {
+    std::vector<std::string> names;
+    if (!m_pPipeline) return names;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(m_pPipeline.get()));
+    GValue item = G_VALUE_INIT;
+    bool bDone = false;
+    while (!bDone) {
+        switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                GCharPtr name(gst_object_get_name(GST_OBJECT(g_value_get_object(&item))));
+                names.emplace_back(name.get());
+                g_value_reset(&item);
+                break;
+            }
+            case GST_ITERATOR_RESYNC:
+                names.clear();
+                gst_iterator_resync(it);
+                break;
+            default:
+                bDone = true;
+                break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return names;
+}
+
+// ---- streaming threads ----
+
+gboolean GstMediaGraph::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    // Without sound the audio stream is left as it comes from the demuxer: no parser,
+    // decoder or sink is made for it.
+    return graph->m_bSound || !CapsNameStartsWith(caps, "audio/");
+}
+
+void GstMediaGraph::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    if (CapsOfPadStartWith(pad, "video/x-raw")) {
+        if (graph->m_bVideoLinked) return;  // only the first picture stream is shown
+        GstPtr<GstPad> sinkPad(gst_element_get_static_pad(graph->m_pConvert, "sink"));
+        if (gst_pad_link(pad, sinkPad.get()) == GST_PAD_LINK_OK) graph->m_bVideoLinked = true;
+    } else if (graph->m_bSound && CapsOfPadStartWith(pad, "audio/x-raw")) {
+        graph->LinkAudio(pad);
+    }
+}
+
+void GstMediaGraph::LinkAudio(GstPad* pad) {
+    if (m_bAudioLinked) return;
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!convert || !resample || !sink) {
+        // Playing without sound beats not playing at all.
+        for (GstElement* element : {convert, resample, sink})
+            if (element != nullptr) gst_object_unref(gst_object_ref_sink(element));
+        return;
+    }
+    gst_bin_add_many(GST_BIN(m_pPipeline.get()), convert, resample, sink, nullptr);
+    gst_element_link_many(convert, resample, sink, nullptr);
+    for (GstElement* element : {sink, resample, convert})
+        gst_element_sync_state_with_parent(element);
+    GstPtr<GstPad> sinkPad(gst_element_get_static_pad(convert, "sink"));
+    if (gst_pad_link(pad, sinkPad.get()) == GST_PAD_LINK_OK) m_bAudioLinked = true;
+}
+
+void GstMediaGraph::OnNoMorePads(GstElement*, gpointer self) {
+    static_cast<GstMediaGraph*>(self)->m_bNoMorePads = true;
+}
+
+GstFlowReturn GstMediaGraph::OnNewPreroll(GstAppSink* sink, gpointer self) {
+    GstMiniPtr<GstSample> sample(gst_app_sink_pull_preroll(sink));
+    if (sample) static_cast<GstMediaGraph*>(self)->Deliver(sample.get(), true);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn GstMediaGraph::OnNewSample(GstAppSink* sink, gpointer self) {
+    GstMiniPtr<GstSample> sample(gst_app_sink_pull_sample(sink));
+    if (sample) static_cast<GstMediaGraph*>(self)->Deliver(sample.get(), false);
+    return GST_FLOW_OK;
+}
+
+int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(pts)) return m_nShownFrame + 1;
+    guint64 streamTime =
+        gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME, pts);
+    if (!GST_CLOCK_TIME_IS_VALID(streamTime)) streamTime = pts;
+    uint64_t first = m_firstFrameTime;
+    if (!GST_CLOCK_TIME_IS_VALID(first)) {
+        m_firstFrameTime = first = streamTime;  // the first picture defines frame 0
+    }
+    if (!HasFrameRate()) return 0;
+    guint64 fpsN = static_cast<guint64>(m_nFpsN.load());
+    guint64 fpsD = static_cast<guint64>(m_nFpsD.load());
+    GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(duration))
+        duration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
+    // The end of the picture, in frames, minus one: robust against timestamps that
+    // were truncated to a little before the frame's start.
+    guint64 end = streamTime + duration;
+    if (end <= first) return 0;
+    int64_t frames =
+        static_cast<int64_t>(gst_util_uint64_scale_round(end - first, fpsN, fpsD * GST_SECOND));
+    return std::max<int64_t>(frames - 1, 0);
+}
+
+void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer == nullptr) return;
+    // Going from paused to playing renders the preroll picture once more.
+    bool bRepeat = !bPreroll && buffer == m_pPrerollBuffer;
+    if (m_pPrerollBuffer != nullptr) gst_buffer_unref(m_pPrerollBuffer);
+    m_pPrerollBuffer = bPreroll ? gst_buffer_ref(buffer) : nullptr;
+    if (bRepeat) return;
+
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+        !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return;
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const auto* source = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    m_pSurface->Lock();
+    if (m_pSurface->Width() != width || m_pSurface->Height() != height)
+        m_pSurface->Reset(width, height, PixelFormatTable[2]);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
+                    source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
+    m_pSurface->Unlock();
+    gst_video_frame_unmap(&frame);
+
+    m_nShownFrame = FrameOfSample(sample);
+    if (!m_bRepaintQueued.exchange(true)) {
+        gst_element_post_message(
+            m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                                 gst_structure_new_empty(kRepaintMessage)));
+    }
+}

@@ -1,0 +1,266 @@
+// The whole application in-process: start-up, routing from the window to the
+// document and the view, the idle pass, media events and activation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+
+#include "app/AppTestSupport.h"
+#include "app/CAboutDialog.h"
+#include "app/CMainFrame.h"
+#include "app/CMovieApp.h"
+#include "app/CShotView.h"
+#include "doc/CMovieDoc.h"
+#include "support/ScriptedPrompt.h"
+#include "video/CMovieView.h"
+#include "video/FakeMediaGraph.h"
+
+namespace {
+
+// A fake graph whose event descriptor is a real pipe: readable while events are
+// queued, as the GStreamer bus descriptor is.
+class PipedGraph : public FakeMediaGraph {
+public:
+    PipedGraph(FakeGraphScript& script, int readFd) : FakeMediaGraph(script), m_nReadFd(readFd) {}
+    bool GetEvent(GraphEvent* event) override {
+        char byte;
+        if (read(m_nReadFd, &byte, 1) != 1) return false;
+        return FakeMediaGraph::GetEvent(event);
+    }
+
+private:
+    int m_nReadFd;
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureQtApp(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        ASSERT_EQ(pipe(m_fds), 0);
+        m_script.nEventFd = m_fds[0];
+        PrepareStart();
+        m_app = std::make_unique<CMovieApp>(&m_prompt);
+        m_app->SetGraphFactory([this] { return std::make_unique<PipedGraph>(m_script, m_fds[0]); });
+        ASSERT_TRUE(m_app->InitInstance(m_arguments));
+        m_frame = m_app->GetMainFrame();
+        QApplication::setActiveWindow(m_frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        RunEventLoopFor(20);
+    }
+
+    // What a test wants in place before the program starts.
+    virtual void PrepareStart() {}
+
+    void TearDown() override {
+        m_app.reset();
+        for (int fd : m_fds) close(fd);
+    }
+
+    // "Open video file..." with the clip chosen in the dialog.
+    void OpenVideo() {
+        std::string clip = m_dir.filePath("clip.avi").toStdString();
+        std::ofstream(clip) << "the fake graph does not read it";
+        m_prompt.files.push_back(clip);
+        m_frame->MenuAction(57601)->trigger();
+        ASSERT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+        RunEventLoopFor(20);
+    }
+
+    void QueueEvent(void (FakeGraphScript::*queue)()) {
+        (m_script.*queue)();
+        ASSERT_EQ(write(m_fds[1], "e", 1), 1);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_arguments{"reelmark"};
+    int m_fds[2] = {-1, -1};
+    FakeGraphScript m_script;
+    ScriptedPrompt m_prompt;
+    std::unique_ptr<CMovieApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(AppTest, StartsWithTheWindowTheViewsAndOneSequence) {
+    EXPECT_EQ(CMovieApp::GetApp(), m_app.get());
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_frame->Splitter()->widget(0), m_app->GetMovieView());
+    EXPECT_EQ(m_frame->Splitter()->widget(1), m_app->GetShotView());
+    EXPECT_EQ(m_app->GetShotView()->topLevelItem(0)->text(0).toStdString(), "Shot list");
+    EXPECT_EQ(m_app->GetControlBar(), m_frame->ControlBar());
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);
+    EXPECT_TRUE(m_prompt.shown.empty());
+}
+
+TEST_F(AppTest, SaveIsGreyUntilTheSequencesChange) {
+    EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());
+    EXPECT_FALSE(m_frame->ToolbarAction(57603)->isEnabled());
+    m_app->GetMovieView()->setFocus();
+    QTest::keyClick(m_app->GetMovieView(), Qt::Key_N, Qt::ControlModifier);  // New sequence
+    RunEventLoopFor(20);
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv*] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 002");
+    EXPECT_TRUE(m_frame->MenuAction(57603)->isEnabled());
+    EXPECT_TRUE(m_frame->ToolbarAction(57603)->isEnabled());
+}
+
+TEST_F(AppTest, VideoCommandsReachTheViewThroughTheDocument) {
+    m_frame->MenuAction(32796)->trigger();  // Disable Sound without a video
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{"Please load a movie file first."});
+    RunEventLoopFor(20);
+    EXPECT_FALSE(m_frame->MenuAction(32771)->isEnabled());  // Play needs a video
+    EXPECT_FALSE(m_frame->ToolbarAction(32774)->isEnabled());
+
+    OpenVideo();
+    EXPECT_TRUE(m_frame->MenuAction(32771)->isEnabled());
+    EXPECT_TRUE(m_frame->MenuAction(32771)->isChecked());  // running
+    EXPECT_TRUE(m_frame->ToolbarAction(32774)->isEnabled());
+    m_frame->MenuAction(32772)->trigger();  // Pause
+    RunEventLoopFor(20);
+    EXPECT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Paused);
+    EXPECT_TRUE(m_frame->MenuAction(32772)->isChecked());
+    EXPECT_FALSE(m_frame->MenuAction(32771)->isChecked());
+}
+
+TEST_F(AppTest, ControlBarSlidersDriveTheView) {
+    OpenVideo();
+    CControlDialogBar* bar = m_app->GetControlBar();
+    bar->RateSlider()->setFocus();
+    QTest::keyClick(bar->RateSlider(), Qt::Key_End);  // the fastest rate
+    EXPECT_FLOAT_EQ(static_cast<float>(m_script.dRate), 2.0f);
+    // A click in the channel right of the thumb pages forward and seeks there.
+    CTrackSlider* slider = bar->PositionSlider();
+    bar->SetPositionSlider(0);
+    m_script.seeks.clear();
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(slider->width() - 4, SliderHandleCentre(slider).y()));
+    ASSERT_FALSE(m_script.seeks.empty());
+    EXPECT_NEAR(m_script.seeks.back(), 10.0 * slider->value() / 32767, 0.05);
+    EXPECT_GT(slider->value(), 0);
+}
+
+TEST_F(AppTest, MediaEventsAreHandledWithoutInputAndTheWatchFollowsTheGraph) {
+    OpenVideo();
+    m_script.dPosition = 1.0;  // frame 25 at 25 frames per second
+    QueueEvent(&FakeGraphScript::QueueRepaint);
+    RunEventLoopFor(50);
+    EXPECT_EQ(m_frame->GetFrameBoxText(), "25");
+    EXPECT_EQ(m_frame->StatusBar()->GetPaneText(2), "fps=25.0");
+
+    // A second video: the old graph goes, the watch moves to the new one.
+    int built = m_script.nGraphsBuilt;
+    OpenVideo();
+    EXPECT_EQ(m_script.nGraphsBuilt, built + 1);
+    m_script.dPosition = 2.0;
+    QueueEvent(&FakeGraphScript::QueueRepaint);
+    RunEventLoopFor(50);
+    EXPECT_EQ(m_frame->GetFrameBoxText(), "50");
+}
+
+TEST_F(AppTest, LeavingTheProgramPausesPlaybackAndComingBackDoesNotResume) {
+    m_app->SetAppActive(false);  // no video: nothing to pause
+    EXPECT_EQ(m_script.nPauses, 0);
+    OpenVideo();
+    ASSERT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Running);
+    m_app->SetAppActive(false);
+    EXPECT_FALSE(m_app->IsAppActive());
+    EXPECT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Paused);
+    int runs = m_script.nRuns;
+    m_app->SetAppActive(true);
+    EXPECT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Paused);
+    EXPECT_EQ(m_script.nRuns, runs);
+    m_app->SetAppActive(false);  // paused already: nothing changes
+    EXPECT_EQ(m_script.nPauses, 1);
+}
+
+TEST_F(AppTest, ClosingWithUnsavedSequencesAsksAndCancelKeepsTheWindow) {
+    m_frame->MenuAction(32784)->trigger();  // New sequence: modified
+    m_prompt.answers.push_back(Prompt::Answer::Cancel);
+    m_frame->close();
+    EXPECT_EQ(m_prompt.shown.back(), "Feel like saving sequences, before proceeding ?");
+    EXPECT_TRUE(m_frame->isVisible());
+    m_prompt.answers.push_back(Prompt::Answer::No);
+    m_frame->MenuAction(57665)->trigger();  // Close and Exit
+    EXPECT_FALSE(m_frame->isVisible());
+}
+
+TEST_F(AppTest, AboutBoxShowsTheProgramAndWhatItsExportUses) {
+    std::string title, version, notice;
+    bool bIcon = false;
+    QTimer::singleShot(0, m_frame, [&] {
+        auto* box = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        title = box->windowTitle().toStdString();
+        version = box->findChild<QLabel*>("AboutVersion")->text().toStdString();
+        notice = box->findChild<QLabel*>("AboutNotice")->text().toStdString();
+        bIcon = !box->findChild<QLabel*>("AboutIcon")->pixmap().isNull();
+        box->accept();
+    });
+    m_frame->MenuAction(57664)->trigger();
+    EXPECT_EQ(title, "About...");
+    EXPECT_EQ(version, "Reelmark v1.1");
+    EXPECT_NE(notice.find("libavformat"), std::string::npos);
+    EXPECT_NE(notice.find("libavcodec"), std::string::npos);
+    EXPECT_TRUE(bIcon);
+}
+
+// A project named on the command line, read as if chosen in the open dialog.
+class CommandLineTest : public AppTest {
+protected:
+    void PrepareStart() override {
+        m_strProject = m_dir.filePath("project.hpv").toStdString();
+        m_arguments << QString::fromStdString(m_strProject);
+    }
+
+    std::string m_strProject;
+};
+
+class CommandLineProjectTest : public CommandLineTest {
+protected:
+    void PrepareStart() override {
+        CommandLineTest::PrepareStart();
+        std::string clip = m_dir.filePath("clip.avi").toStdString();
+        std::ofstream(clip) << "the fake graph does not read it";
+        std::ofstream(m_strProject) << "Reelmark HPV file\r\n-----\r\n\r\n"
+                                    << clip << "\r\n"
+                                    << "sequence=walker\r\n3\r\n0,,0,0,10,10\r\n5,,0,0,20,20\r\n"
+                                    << "9,,0,0,30,30\r\nsequence=Apple\r\n1\r\n2,,1,1,5,5\r\n";
+    }
+};
+
+TEST_F(CommandLineProjectTest, ProjectIsReadWithItsSequencesAndRemembered) {
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[" + m_strProject + "] - Reelmark");
+    auto* combo = m_frame->ControlBar()->SequenceCombo();
+    EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"Apple", "walker"}));
+    EXPECT_EQ(m_app->GetRecentFiles().Entries(), std::vector<std::string>{m_strProject});
+    EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "Apple");  // the last one read
+    EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());
+}
+
+class CommandLineNotAProjectTest : public CommandLineTest {
+protected:
+    void PrepareStart() override {
+        CommandLineTest::PrepareStart();
+        std::ofstream(m_strProject) << "just some text\n";
+    }
+};
+
+TEST_F(CommandLineNotAProjectTest, ProgramStartsWithAnEmptyDocumentAfterTheMessage) {
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_prompt.shown.size(), 1u);
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
+    EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+}
+
+}  // namespace

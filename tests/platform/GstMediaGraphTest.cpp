@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "platform/MediaGraph.h"
+#include "platform/Surface.h"
+#include "support/TestClips.h"
+
+using namespace testclips;
+
+namespace {
+
+constexpr int kFrames = 30;
+constexpr int kNoEvent = -2;
+
+// Waits for the next event the way the program's loop does (poll on the descriptor,
+// then one pop); for a repaint, *frame is the number the picture carries.
+bool NextEvent(MediaGraph& graph, int timeoutMs, GraphEvent* event, int* frame) {
+    pollfd fd{graph.GetEventFd(), POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) return false;
+    // Level-triggered: a readable descriptor always has an event behind it.
+    EXPECT_TRUE(graph.GetEvent(event));
+    *frame = -1;
+    if (event->nCode == GraphEvent::kRepaint) {
+        event->pSurface->Lock();
+        *frame = FrameIndexOf(*event->pSurface);
+        event->pSurface->Unlock();
+    }
+    return true;
+}
+
+// The frame number of the next picture; kNoEvent on time-out. Any other event fails.
+int NextPicture(MediaGraph& graph, int timeoutMs = 5000) {
+    GraphEvent event;
+    int frame = -1;
+    if (!NextEvent(graph, timeoutMs, &event, &frame)) return kNoEvent;
+    EXPECT_EQ(event.nCode, GraphEvent::kRepaint) << event.strDetail;
+    return frame;
+}
+
+// Pops events while running until the end of the stream, collecting picture numbers.
+std::vector<int> PlayToEnd(MediaGraph& graph, GraphEvent* last) {
+    std::vector<int> frames;
+    int frame = -1;
+    while (NextEvent(graph, 5000, last, &frame) && last->nCode == GraphEvent::kRepaint)
+        frames.push_back(frame);
+    return frames;
+}
+
+// Playback shows pictures in order, never one twice, from `first` to the last frame.
+// (A picture may be overtaken by the next before the loop pops its repaint when the
+// machine is loaded: the renderer keeps one repaint in flight. The benchmark counts
+// those losses; here order and completeness of the ends matter.)
+void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), first);
+    EXPECT_EQ(frames.back(), kFrames - 1);
+    EXPECT_TRUE(std::is_sorted(frames.begin(), frames.end()));
+    EXPECT_EQ(std::adjacent_find(frames.begin(), frames.end()), frames.end())
+        << "a picture shown twice";
+    EXPECT_GE(frames.size(), static_cast<size_t>(kFrames - first) * 2 / 3);
+}
+
+class MediaGraphTest : public testing::TestWithParam<Container> {
+protected:
+    static void SetUpTestSuite() {
+        s_pDir = std::make_unique<TempDir>();
+        for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
+            ClipSpec spec;
+            spec.container = container;
+            spec.nFrames = kFrames;
+            spec.bAudio = true;
+            std::string error;
+            ASSERT_TRUE(MakeClip(Clip(container), spec, &error)) << error;
+        }
+    }
+    static void TearDownTestSuite() { s_pDir.reset(); }
+    static std::string Clip(Container container) {
+        return s_pDir->File(std::string("clip") + ExtensionOf(container));
+    }
+
+    // A graph on the parameter's clip, paused on its first picture.
+    std::unique_ptr<MediaGraph> OpenPaused(bool bSound = false) {
+        auto graph = CreateMediaGraph();
+        EXPECT_EQ(graph->RenderFile(Clip(GetParam()), bSound), MediaGraph::BuildResult::Built);
+        EXPECT_TRUE(graph->Pause());
+        EXPECT_EQ(NextPicture(*graph), 0);
+        tpf = graph->GetAvgTimePerFrame();
+        return graph;
+    }
+    double tpf = 0.0;
+
+    static std::unique_ptr<TempDir> s_pDir;
+};
+std::unique_ptr<TempDir> MediaGraphTest::s_pDir;
+
+TEST_P(MediaGraphTest, DescribesTheVideo) {
+    auto graph = OpenPaused();
+    EXPECT_DOUBLE_EQ(tpf, 1.0 / 30);
+    int width = 0, height = 0;
+    ASSERT_TRUE(graph->GetVideoSize(&width, &height));
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 96);
+    EXPECT_NEAR(graph->GetDuration(), 1.0, 0.02);
+    MediaGraph::State state;
+    EXPECT_TRUE(graph->GetState(1000, &state));
+    EXPECT_EQ(state, MediaGraph::State::Paused);
+    auto names = graph->GetElementNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "ORVO DirectDraw Video Renderer"), names.end());
+}
+
+TEST_P(MediaGraphTest, SeeksToTheExactFrameWhilePaused) {
+    auto graph = OpenPaused();
+    // Forward, backward, neighbours, both ends: each shows exactly that frame, once.
+    for (int frame : {5, 6, 17, 29, 3, 2, 0, 12, 28}) {
+        ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf)) << frame;
+        EXPECT_EQ(NextPicture(*graph), frame);
+        EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
+        GraphEvent event;
+        int extra = -1;
+        EXPECT_FALSE(NextEvent(*graph, 150, &event, &extra))
+            << "a second picture after seeking to " << frame;
+    }
+}
+
+TEST_P(MediaGraphTest, TheEndShowsTheLastFrameAndBeyondIsRefused) {
+    auto graph = OpenPaused();
+    EXPECT_TRUE(graph->PutCurrentPosition(graph->GetDuration()));
+    EXPECT_EQ(NextPicture(*graph), kFrames - 1);
+    EXPECT_FALSE(graph->PutCurrentPosition(graph->GetDuration() + 0.5));
+    EXPECT_FALSE(graph->PutCurrentPosition(-tpf));
+}
+
+TEST_P(MediaGraphTest, StepsFrameByFrameBothWays) {
+    auto graph = OpenPaused();
+    ASSERT_TRUE(graph->PutCurrentPosition(10 * tpf));
+    ASSERT_EQ(NextPicture(*graph), 10);
+    for (int frame : {11, 12, 13, 12, 11, 12}) {
+        ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
+        EXPECT_EQ(NextPicture(*graph), frame);
+    }
+    // Running on from a step continues after the stepped frame, without repeating it.
+    ASSERT_TRUE(graph->Run());
+    GraphEvent last;
+    ExpectPlayedInOrder(PlayToEnd(*graph, &last), 13);
+    EXPECT_EQ(last.nCode, GraphEvent::kComplete);
+}
+
+TEST_P(MediaGraphTest, PlaysInOrderThenCompletes) {
+    auto graph = OpenPaused(true);
+    ASSERT_TRUE(graph->Run());
+    GraphEvent last;
+    // The paused picture (0) is not shown again when playback starts.
+    ExpectPlayedInOrder(PlayToEnd(*graph, &last), 1);
+    EXPECT_EQ(last.nCode, GraphEvent::kComplete) << last.strDetail;
+}
+
+TEST_P(MediaGraphTest, SeeksWhileRunning) {
+    auto graph = OpenPaused();
+    ASSERT_TRUE(graph->Run());
+    ASSERT_GE(NextPicture(*graph), 1);
+    ASSERT_TRUE(graph->PutCurrentPosition(20 * tpf));
+    GraphEvent last;
+    std::vector<int> frames = PlayToEnd(*graph, &last);
+    // A repaint posted before the seek may still be queued; from 20 on, all follow.
+    auto from = std::find(frames.begin(), frames.end(), 20);
+    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 20);
+
+    // Backward while running.
+    ASSERT_TRUE(graph->Stop());
+    ASSERT_TRUE(graph->Run());
+    ASSERT_TRUE(graph->PutCurrentPosition(4 * tpf));
+    frames = PlayToEnd(*graph, &last);
+    from = std::find(frames.begin(), frames.end(), 4);
+    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 4);
+}
+
+TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
+    auto graph = OpenPaused();
+    ASSERT_TRUE(graph->PutCurrentPosition(25 * tpf));
+    ASSERT_EQ(NextPicture(*graph), 25);
+    ASSERT_TRUE(graph->Run());
+    GraphEvent last;
+    PlayToEnd(*graph, &last);
+    ASSERT_EQ(last.nCode, GraphEvent::kComplete);
+    // What the loop mode does: stop, run, rewind. The old end must not come back.
+    ASSERT_TRUE(graph->Stop());
+    ASSERT_TRUE(graph->Run());
+    ASSERT_TRUE(graph->PutCurrentPosition(0.0));
+    // Stopping shows the last frame again, and that repaint may still be queued.
+    std::vector<int> frames = PlayToEnd(*graph, &last);
+    ExpectPlayedInOrder(std::vector<int>(std::find(frames.begin(), frames.end(), 0), frames.end()),
+                        0);
+    EXPECT_EQ(last.nCode, GraphEvent::kComplete);
+}
+
+TEST_P(MediaGraphTest, RateChangesKeepTheFrame) {
+    auto graph = OpenPaused();
+    ASSERT_TRUE(graph->PutCurrentPosition(7 * tpf));
+    ASSERT_EQ(NextPicture(*graph), 7);
+    ASSERT_TRUE(graph->PutRate(2.0));
+    EXPECT_DOUBLE_EQ(graph->GetRate(), 2.0);
+    EXPECT_EQ(NextPicture(*graph), 7);
+    EXPECT_FALSE(graph->PutRate(0.0));
+    EXPECT_FALSE(graph->PutRate(-1.0));
+    EXPECT_DOUBLE_EQ(graph->GetRate(), 2.0);
+    ASSERT_TRUE(graph->Run());
+    GraphEvent last;
+    ExpectPlayedInOrder(PlayToEnd(*graph, &last), 8);
+    EXPECT_EQ(last.nCode, GraphEvent::kComplete);
+}
+
+TEST_P(MediaGraphTest, WithoutSoundNoAudioElementAndPlaysToTheEnd) {
+    auto hasAudio = [](const std::vector<std::string>& names) {
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.find("audio") != std::string::npos || name.find("mp2") != std::string::npos;
+        });
+    };
+    auto withSound = CreateMediaGraph();
+    ASSERT_EQ(withSound->RenderFile(Clip(GetParam()), true), MediaGraph::BuildResult::Built);
+    EXPECT_TRUE(hasAudio(withSound->GetElementNames()));
+    withSound.reset();
+
+    auto graph = OpenPaused(false);
+    EXPECT_FALSE(hasAudio(graph->GetElementNames()));
+    ASSERT_TRUE(graph->Run());
+    GraphEvent last;
+    ExpectPlayedInOrder(PlayToEnd(*graph, &last), 1);
+    EXPECT_EQ(last.nCode, GraphEvent::kComplete) << last.strDetail;
+}
+
+TEST_P(MediaGraphTest, ReleasingWhilePlayingDoesNotHang) {
+    for (bool bWaitForPicture : {false, true}) {
+        auto graph = CreateMediaGraph();
+        ASSERT_EQ(graph->RenderFile(Clip(GetParam()), true), MediaGraph::BuildResult::Built);
+        ASSERT_TRUE(graph->Run());
+        if (bWaitForPicture) {
+            EXPECT_GE(NextPicture(*graph), 0);
+        }
+        graph.reset();  // with repaints still queued
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaGraphTest,
+                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg),
+                         [](const testing::TestParamInfo<Container>& info) {
+                             return std::string(ExtensionOf(info.param) + 1);
+                         });
+
+TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
+    TempDir dir;
+    std::ofstream(dir.File("notes.avi")) << "These are not the pictures you are looking for.\n";
+    std::ofstream(dir.File("empty.mpg"));
+    std::string error;
+    ASSERT_TRUE(MakeAudioOnlyFile(dir.File("tone.wav"), &error)) << error;
+    for (const char* name : {"notes.avi", "empty.mpg", "tone.wav", "missing.mov"}) {
+        for (bool bSound : {true, false}) {
+            auto graph = CreateMediaGraph();
+            EXPECT_EQ(graph->RenderFile(dir.File(name), bSound),
+                      MediaGraph::BuildResult::CannotPlay)
+                << name << " sound " << bSound;
+            EXPECT_EQ(graph->GetEventFd(), -1) << name;
+            EXPECT_EQ(graph->GetDuration(), 0.0) << name;
+        }
+    }
+}
+
+TEST(MediaGraphBuildTest, FrameRateFromTimestampsWhenTheFileHasNone) {
+    TempDir dir;
+    ClipSpec spec;
+    spec.container = Container::Mkv;
+    spec.nFpsN = 25;
+    spec.nFrames = 20;
+    spec.nWidth = 64;
+    spec.nHeight = 48;
+    spec.bNoFrameRate = true;
+    std::string error;
+    ASSERT_TRUE(MakeClip(dir.File("vfr.mkv"), spec, &error)) << error;
+    auto graph = CreateMediaGraph();
+    ASSERT_EQ(graph->RenderFile(dir.File("vfr.mkv"), true), MediaGraph::BuildResult::Built);
+    EXPECT_DOUBLE_EQ(graph->GetAvgTimePerFrame(), 0.04);
+    EXPECT_NEAR(graph->GetDuration(), 0.8, 1e-6);
+    ASSERT_TRUE(graph->Pause());
+    EXPECT_EQ(NextPicture(*graph), 0);
+    ASSERT_TRUE(graph->PutCurrentPosition(7 * 0.04));
+    EXPECT_EQ(NextPicture(*graph), 7);
+}
+
+}  // namespace

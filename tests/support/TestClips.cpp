@@ -1,0 +1,244 @@
+#include "support/TestClips.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/GstRef.h"
+#include "platform/Surface.h"
+
+namespace testclips {
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kBands = 4;
+
+// The index bands take the whole picture, or its upper half in busy pictures.
+int BandsHeight(int height, bool bBusy) { return bBusy ? height / 2 : height; }
+
+bool CellIsSet(int index, int band, int column) {
+    int bit = (band / 2) * kColumns + column;
+    bool value = (index >> bit) & 1;
+    return (band % 2 == 0) ? value : !value;
+}
+
+std::string VideoEncoder(Container container) {
+    switch (container) {
+        case Container::Mov:
+            return "video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=15 "
+                   "bframes=2 "
+                   "! h264parse ! qtmux name=mux";
+        case Container::Mpeg:
+            // avenc_mpeg2video of this GStreamer refuses every frame rate, and files of
+            // its program-stream muxer are read by its own demuxer only from 0.4-0.7 s
+            // on: MPEG-2 video in a transport stream, which plays whole.
+            return "video/x-raw,format=I420 ! mpeg2enc format=3 quantisation=2 max-gop-size=12 "
+                   "b-per-refframe=2 ! mpegvideoparse ! mpegtsmux name=mux pcr-interval=900";
+        case Container::Mkv:
+            return "video/x-raw,format=I420 ! jpegenc quality=90 ! matroskamux name=mux";
+        case Container::Avi:
+        default:
+            return "video/x-raw,format=I420 ! jpegenc quality=90 ! avimux name=mux";
+    }
+}
+
+std::string AudioBranch(Container container, const ClipSpec& spec) {
+    constexpr int kRate = 48000;
+    int samplesPerFrame = kRate * spec.nFpsD / spec.nFpsN;
+    std::string source =
+        "audiotestsrc num-buffers=" + std::to_string(spec.nFrames) +
+        " samplesperbuffer=" + std::to_string(samplesPerFrame) +
+        " volume=0.2 ! audio/x-raw,format=S16LE,channels=2,rate=" + std::to_string(kRate);
+    if (container == Container::Mpeg) return source + " ! avenc_mp2 ! mpegaudioparse ! mux.";
+    return source + " ! mux.";
+}
+
+// Runs a pipeline that ends by itself; false with the error text otherwise.
+bool RunToEnd(GstElement* pipeline, std::string* error) {
+    GstPtr<GstBus> bus(gst_element_get_bus(pipeline));
+    GstMiniPtr<GstMessage> message(gst_bus_timed_pop_filtered(
+        bus.get(), 120 * GST_SECOND,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+    bool bOk = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
+    if (!bOk) {
+        *error = "timed out";
+        if (message) {
+            GError* rawError = nullptr;
+            gst_message_parse_error(message.get(), &rawError, nullptr);
+            GErrorPtr e(rawError);
+            *error = e ? e->message : "error";
+        }
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    return bOk;
+}
+
+GstElement* Launch(const std::string& description, std::string* error) {
+    EnsureGstInitialised();
+    GError* rawError = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &rawError);
+    GErrorPtr e(rawError);
+    if (e) {
+        *error = e->message;
+        if (pipeline != nullptr) gst_object_unref(pipeline);
+        return nullptr;
+    }
+    return pipeline;
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "reelmark-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory");
+    m_strPath = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_strPath, ignored);
+}
+
+const char* ExtensionOf(Container container) {
+    switch (container) {
+        case Container::Mov:
+            return ".mov";
+        case Container::Mpeg:
+            return ".mpg";
+        case Container::Mkv:
+            return ".mkv";
+        case Container::Avi:
+        default:
+            return ".avi";
+    }
+}
+
+void DrawFrameIndex(uint8_t* pixels, int width, int height, int stride, int index, bool bBusy) {
+    int bandsHeight = BandsHeight(height, bBusy);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = row + 4 * x;
+            if (y < bandsHeight) {
+                int band = std::min(y * kBands / bandsHeight, kBands - 1);
+                int column = std::min(x * kColumns / width, kColumns - 1);
+                uint8_t value = CellIsSet(index, band, column) ? 255 : 0;
+                p[0] = p[1] = p[2] = value;
+            } else {
+                p[0] = static_cast<uint8_t>(2 * x + 5 * index);
+                p[1] = static_cast<uint8_t>(3 * y + 7 * index);
+                p[2] = static_cast<uint8_t>(x + y + 3 * index);
+            }
+            p[3] = 255;
+        }
+    }
+}
+
+int FrameIndexOf(const Surface& surface, bool bBusy) {
+    const int width = surface.Width();
+    const int bandsHeight = BandsHeight(surface.Height(), bBusy);
+    if (width < kColumns || bandsHeight < kBands) return -1;
+    auto cellLevel = [&](int band, int column) {
+        // The middle half of the cell, away from compression ringing at its edges.
+        int x0 = column * width / kColumns, x1 = (column + 1) * width / kColumns;
+        int y0 = band * bandsHeight / kBands, y1 = (band + 1) * bandsHeight / kBands;
+        int sum = 0, count = 0;
+        for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y)
+            for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x) {
+                uint8_t r, g, b;
+                surface.RgbFromPixel(surface.PixelAt(x, y), &r, &g, &b);
+                sum += (r + 2 * g + b) / 4;
+                ++count;
+            }
+        return count ? sum / count : 128;
+    };
+    int index = 0;
+    for (int half = 0; half < 2; ++half)
+        for (int column = 0; column < kColumns; ++column) {
+            int value = cellLevel(2 * half, column), complement = cellLevel(2 * half + 1, column);
+            bool bSet = value > 160 && complement < 96;
+            bool bClear = value < 96 && complement > 160;
+            if (!bSet && !bClear) return -1;
+            if (bSet) index |= 1 << (half * kColumns + column);
+        }
+    return index;
+}
+
+bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error) {
+    std::string caps =
+        "video/x-raw,format=BGRx,width=" + std::to_string(spec.nWidth) +
+        ",height=" + std::to_string(spec.nHeight) + ",framerate=" +
+        (spec.bNoFrameRate ? std::string("0/1")
+                           : std::to_string(spec.nFpsN) + "/" + std::to_string(spec.nFpsD));
+    const size_t frameBytes = static_cast<size_t>(spec.nWidth) * 4 * spec.nHeight;
+    std::string description = "appsrc name=src format=time caps=\"" + caps +
+                              "\" ! videoconvert ! " + VideoEncoder(spec.container) +
+                              " ! filesink location=\"" + path + "\"";
+    if (spec.bAudio) description += " " + AudioBranch(spec.container, spec);
+    GstPtr<GstElement> pipeline(Launch(description, error));
+    if (!pipeline) return false;
+    GstPtr<GstElement> src(gst_bin_get_by_name(GST_BIN(pipeline.get()), "src"));
+    GstPtr<GstBus> bus(gst_element_get_bus(pipeline.get()));
+    if (gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = "cannot start the encoder";
+        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        return false;
+    }
+    for (int i = 0; i < spec.nFrames; ++i) {
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frameBytes, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        DrawFrameIndex(map.data, spec.nWidth, spec.nHeight, spec.nWidth * 4, i, spec.bBusy);
+        gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(
+            static_cast<guint64>(i), GST_SECOND * spec.nFpsD, static_cast<guint64>(spec.nFpsN));
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(
+            GST_SECOND, static_cast<guint64>(spec.nFpsD), static_cast<guint64>(spec.nFpsN));
+        if (gst_app_src_push_buffer(GST_APP_SRC(src.get()), buffer) != GST_FLOW_OK) break;
+        // A few pictures queued at most (large clips would not fit in memory), and an
+        // encoder that failed must not leave us waiting for room.
+        while (gst_app_src_get_current_level_bytes(GST_APP_SRC(src.get())) > 4 * frameBytes) {
+            GstMiniPtr<GstMessage> failure(
+                gst_bus_timed_pop_filtered(bus.get(), 0, GST_MESSAGE_ERROR));
+            if (failure) {
+                *error = "the encoder failed";
+                gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+                return false;
+            }
+            g_usleep(2000);
+        }
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(src.get()));
+    return RunToEnd(pipeline.get(), error);
+}
+
+bool MakeAudioOnlyFile(const std::string& path, std::string* error) {
+    GstPtr<GstElement> pipeline(
+        Launch("audiotestsrc num-buffers=20 samplesperbuffer=2400 ! "
+               "audio/x-raw,format=S16LE,rate=48000,channels=1 ! wavenc ! "
+               "filesink location=\"" +
+                   path + "\"",
+               error));
+    if (!pipeline) return false;
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    return RunToEnd(pipeline.get(), error);
+}
+
+}  // namespace testclips
+
+// Leaks that are not ours, for test programs built with the leak checker: the MPEG-2
+// encoder library keeps its buffers, and a library that a GStreamer plug-in loads
+// allocates once in its initialiser. Seeing the initialiser in the allocation's stack
+// needs the slow unwinder, as GLib has no frame pointers.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libmjpegutils\n"
+           "leak:libmpeg2encpp\n"
+           "leak:_dl_init\n";
+}

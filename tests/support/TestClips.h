@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Surface;
+
+// Small video clips made for tests, whose pictures carry their own frame number: the
+// picture is split into four bands of eight cells; the first band holds bits 0-7 of
+// the number (white for 1), the second their complement, the third and fourth the same
+// for bits 8-15. Large black and white cells survive MJPEG, H.264 and MPEG-2.
+namespace testclips {
+
+enum class Container { Avi, Mov, Mpeg, Mkv };
+
+struct ClipSpec {
+    Container container = Container::Avi;
+    int nWidth = 128;
+    int nHeight = 96;
+    int nFpsN = 30;
+    int nFpsD = 1;
+    int nFrames = 30;
+    bool bAudio = false;
+    // A moving colour pattern fills the lower half, giving the encoder real work.
+    bool bBusy = false;
+    // Matroska only: no frame rate in the file, only the timestamps.
+    bool bNoFrameRate = false;
+};
+
+// A fresh directory, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_strPath; }
+    std::string File(const std::string& name) const { return m_strPath + "/" + name; }
+
+private:
+    std::string m_strPath;
+};
+
+// Writes the clip to path; false with a reason in *error when that fails.
+bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error);
+// A WAV file of a second of tone, no picture.
+bool MakeAudioOnlyFile(const std::string& path, std::string* error);
+// The usual file extension of the container.
+const char* ExtensionOf(Container container);
+
+// Draws frame number `index` into a 32-bit BGRx picture.
+void DrawFrameIndex(uint8_t* pixels, int width, int height, int stride, int index, bool bBusy);
+// The frame number carried by the picture in the surface, -1 when it carries none.
+int FrameIndexOf(const Surface& surface, bool bBusy = false);
+
+}  // namespace testclips
