@@ -1,13 +1,17 @@
 #include "video/CMovieView.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
 #include "video/ViewInterfaces.h"
+#include "video/compose/FrameCompositor.h"
 
 CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_prompt(prompt), m_graphFactory(CreateMediaGraph) {
@@ -19,6 +23,8 @@ CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // Every move over the view updates the rectangle's pane, buttons down or not.
     setMouseTracking(true);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this](QScreen* screen) { OnScreenRemoved(screen); });
 }
 
 CMovieView::~CMovieView() {
@@ -33,28 +39,42 @@ void CMovieView::ShowViewMessage(const std::string& text) { m_prompt.Message(tex
 // --- Display -------------------------------------------------------------------------
 
 void CMovieView::RenderFrame() {
-    if (!m_bVideoLoaded) return;
+    if (!m_bVideoLoaded || !m_pCompositor) return;
     if (m_nPlayState == PlayState::Running && m_bFrameDelivered) FetchPosition();
     const int frame = TimeToFrame(m_dPosition);
     if (m_pFrame) m_pFrame->SetFrameNumber(frame);
-    if (width() <= 0 || height() <= 0) return;
-    if (!TakeRendererPicture()) return;
+    const QRect display = GetDisplayRect();
+    if (display.isEmpty()) return;
+
     if (m_bShowHotspot) UpdateEditedRectangle(frame);
-    StoreRecordedFrame(frame);
-    repaint();
+    FrameOverlays overlays;
+    overlays.nFrame = frame;
+    overlays.fHotspotX = m_fHotspotX;
+    overlays.fHotspotY = m_fHotspotY;
+    overlays.fHotspotW = m_fHotspotW;
+    overlays.fHotspotH = m_fHotspotH;
+    overlays.bShowHotspot = m_bShowHotspot;
+    overlays.bHatchHotspot = m_bHatchHotspot;
+    overlays.bShowTimecode = m_bShowTimecode;
+    overlays.bRecording = m_bRecording;
+    overlays.bWithinMarks = IsWithinMarks();
+    overlays.bLoop = m_bLoop;
+    overlays.nMarkInFrame = TimeToFrame(m_dMarkIn);
+    overlays.nMarkOutFrame = TimeToFrame(m_dMarkOut);
+    const auto effect = [this](Surface& picture, QRect r, int32_t n) {
+        ApplyEffect(&picture, {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}, n, false);
+    };
+    const auto store = [this, frame] { StoreRecordedFrame(frame); };
+    if (m_pCompositor->Compose(m_pRendererSurface, display.size(), overlays, effect, store) !=
+        FrameCompositor::Result::Composed) {
+        return;  // the renderer is writing its picture: the next one will do
+    }
+    repaint(display);
+
     // Stopping composes this frame again without recording, loop and rate included.
     if (StopRecordingPastMarkOut(frame)) return;
     LoopWhileComposing(frame);
     FeedFrameRate();
-}
-
-bool CMovieView::TakeRendererPicture() {
-    if (!m_pRendererSurface) return true;
-    // The streaming thread holds the lock while it writes; never wait for it here.
-    if (!m_pRendererSurface->TryLock()) return false;
-    m_picture = m_pRendererSurface->Image().copy();
-    m_pRendererSurface->Unlock();
-    return true;
 }
 
 void CMovieView::LoopWhileComposing(int frame) {
@@ -75,13 +95,22 @@ void CMovieView::FeedFrameRate() {
 
 void CMovieView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (m_picture.isNull() || !m_bVideoLoaded) {
+    Surface* composed =
+        m_bVideoLoaded && m_pCompositor ? &m_pCompositor->ComposedSurface() : nullptr;
+    if (!composed || composed->Width() <= 0 || composed->Height() <= 0) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    // The picture fills the view in both directions, as it will be composed.
+    // Composed at the display's size, so normally copied pixel for pixel; between a
+    // resize and the next composed frame the last one is shown stretched.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_picture);
+    painter.drawImage(QRectF(GetDisplayRect()), composed->Image());
+}
+
+void CMovieView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A paused picture must be composed again at the new size.
+    if (m_bVideoLoaded && isVisible()) Redraw();
 }
 
 void CMovieView::ToggleHotspot() {
@@ -99,13 +128,45 @@ void CMovieView::ToggleTimecode() {
     Redraw();
 }
 
-// --- Document side -------------------------------------------------------------------
+// --- Screens -------------------------------------------------------------------------
 
-// The effects library is not wired to the view yet: no effect is known by name or
-// index, and the effects menu has nothing to check.
-void CMovieView::SelectEffect(int) {}
-bool CMovieView::EffectIndexFromName(int*, const std::string&) const { return false; }
-bool CMovieView::EffectNameFromIndex(int, std::string*) const { return false; }
+void CMovieView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    WatchWindowScreen();
+}
+
+void CMovieView::WatchWindowScreen() {
+    // The top-level window has its QWindow once shown; a new parent brings a new one.
+    QWindow* window = this->window()->windowHandle();
+    if (!window || window == m_pWatchedWindow) return;
+    if (m_pWatchedWindow) disconnect(m_pWatchedWindow, nullptr, this, nullptr);
+    m_pWatchedWindow = window;
+    connect(window, &QWindow::screenChanged, this, [this] { ScheduleRecovery(); });
+}
+
+void CMovieView::OnScreenRemoved(QScreen* screen) {
+    if (m_pWatchedWindow && m_pWatchedWindow->screen() == screen) ScheduleRecovery();
+}
+
+void CMovieView::ScheduleRecovery() {
+    // Losing a screen also moves the window to another one: both signals arrive, and
+    // the video is reopened once, after them.
+    if (m_bRecoveryScheduled) return;
+    m_bRecoveryScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bRecoveryScheduled = false;
+            RecoverLostSurfaces();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMovieView::RecoverLostSurfaces() {
+    if (m_bVideoLoaded) ReopenKeepingPosition();
+}
+
+// --- Document side -------------------------------------------------------------------
 
 void CMovieView::OnVideoCommand(int commandId) {
     switch (commandId) {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QImage>
 #include <QPointF>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -10,9 +11,13 @@
 #include <string>
 
 #include "doc/DocInterfaces.h"
+#include "effects/EffectLibrary.h"
 #include "platform/MediaGraph.h"
 
 class CMovieDoc;
+class FrameCompositor;
+class QScreen;
+class QWindow;
 class QKeyEvent;
 class QMouseEvent;
 class IViewFrame;
@@ -132,17 +137,40 @@ public:
     std::string GetVideoFileName() const override { return m_bVideoLoaded ? m_strVideoPath : ""; }
 
     // --- Display ---------------------------------------------------------------------
-    // Takes the renderer's newest picture and shows it; skipped while the renderer is
-    // writing it.
+    // Composes the renderer's newest picture with the hotspot, its effect, the
+    // indicators and the frame counter, and shows it; skipped while the renderer is
+    // writing the picture.
     void RenderFrame();
     void Redraw() { RenderFrame(); }
     void ToggleHotspot();
     void ToggleTimecode();
     bool IsTimecodeShown() const { return m_bShowTimecode; }
     bool IsHotspotShown() const { return m_bShowHotspot; }
-    // The last picture taken from the renderer (null without one).
-    const QImage& GetPicture() const { return m_picture; }
+    // Where the composed picture is shown, in view pixels: the whole view.
+    QRect GetDisplayRect() const { return rect(); }
+    // Rebuilds the graph and the composition for the open video (the screen under the
+    // window changed), keeping the position and whether playback was held.
+    void RecoverLostSurfaces();
     void ShowViewMessage(const std::string& text);
+
+    // --- Visual effects --------------------------------------------------------------
+    // Loads the effects library and lists its effects in the effects menu; the
+    // application calls it once at start-up, after AttachFrame. A library that is
+    // missing or broken is told once; the program then runs with fewer or no effects.
+    void LoadEffectLibrary();
+    bool IsEffectLibraryLoaded() const { return m_effects.IsLoaded(); }
+    int GetSelectedEffect() const { return m_nSelectedEffect; }
+    bool IsShotEngineSelected() const;
+    // Runs the current sequence's effect, or the shot-change engine while it is
+    // selected, on the surface around rect (surface pixels, right and bottom
+    // exclusive). The engine does not run while exporting; a cut it finds becomes a
+    // shot of the document.
+    void ApplyEffect(Surface* surface, const EffectLibrary::Rect& rect, int frame, bool bExporting);
+    // The effect names a sequence can carry, in index order.
+    bool FirstEffectName(std::string* name) { return m_effects.FirstEffectName(*name); }
+    bool NextEffectName(std::string* name, bool bRestart) {
+        return m_effects.NextEffectName(*name, bRestart);
+    }
 
     // --- Hotspot recording -----------------------------------------------------------
     // The edited rectangle in thousandths of the display rectangle; width and height
@@ -174,14 +202,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Graph building.
     bool CreateGraph();
     void ReleaseGraph();
     bool BuildGraph(const std::string& path);
-    // Drops the graph and the picture, back to the idle status text.
+    // Drops the graph and the composition, back to the idle status text.
     void ReleaseSurfaces();
+    // Opens the open video again (a rebuilt graph), then returns to the position and,
+    // if playback was held, holds it again.
+    void ReopenKeepingPosition();
 
     bool SliderToTime(int value, bool bWithinMarks, double* seconds) const;
     bool BeginTrack(double seconds);
@@ -189,8 +222,6 @@ private:
     void UpdatePositionSelection();
     bool CanTrim() const { return m_bVideoLoaded && GetTimePerFrame() > 0.0; }
 
-    // Copies the renderer picture; false when the renderer is writing it.
-    bool TakeRendererPicture();
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
 
@@ -211,6 +242,15 @@ private:
     void OnRButtonDown(float x, float y);
     void OnMouseMove(float x, float y, bool bLeft, bool bRight, bool bShift);
     void StartRecordingOrRedraw();
+
+    // Screens: a move to another screen, or the loss of the window's screen, rebuilds
+    // the composition once the signals of that change have all arrived.
+    void WatchWindowScreen();
+    void OnScreenRemoved(QScreen* screen);
+    void ScheduleRecovery();
+
+    // A cut found by the shot-change engine, as a shot of the document.
+    void AddShot(const EffectLibrary::Shot& shot);
 
     CMovieDoc& m_doc;
     Prompt& m_prompt;
@@ -247,7 +287,14 @@ private:
     // Display.
     bool m_bShowHotspot = true;
     bool m_bShowTimecode = true;
-    QImage m_picture;
+    std::unique_ptr<FrameCompositor> m_pCompositor;  // made by each open
+    QPointer<QWindow> m_pWatchedWindow;
+    bool m_bRecoveryScheduled = false;
+
+    // Visual effects.
+    EffectLibrary m_effects;
+    int m_nSelectedEffect = -1;       // the checked item of the effects menu
+    bool m_bShotEngineReset = false;  // the engine's next run starts a fresh analysis
 
     // Hotspot recording (thousandths of the display rectangle).
     float m_fHotspotX = 50;

@@ -98,14 +98,7 @@ void CMovieView::SwitchSound() {
         return;
     }
     m_bSound = !m_bSound;
-    const double position = m_dPosition;
-    const bool bWasHeld = m_nPlayState == PlayState::Paused || m_nPlayState == PlayState::Stopped;
     // A fresh graph with or without the audio branch, then back to where we were.
-    const std::string path = m_strVideoPath;
-    OpenVideo(path);
-    if (m_bVideoLoaded) {
-        if (bWasHeld) PauseGraph();
-        SeekTo(position);
-    }
+    ReopenKeepingPosition();
     if (m_pFrame) m_pFrame->SetSoundButton(!m_bSound);
 }

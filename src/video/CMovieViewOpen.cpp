@@ -7,11 +7,12 @@
 #include "platform/Prompt.h"
 #include "video/CMovieView.h"
 #include "video/ViewInterfaces.h"
+#include "video/compose/FrameCompositor.h"
 
 void CMovieView::ReleaseSurfaces() {
     if (m_pFrame) m_pFrame->SetStatusReady();
     ReleaseGraph();
-    m_picture = QImage();
+    m_pCompositor.reset();
     update();
 }
 
@@ -20,6 +21,9 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
         StopGraph();
         ReleaseSurfaces();
     }
+    // A new composition for each video; it reads the glyph files afresh, so replacing
+    // them takes effect with the next open.
+    if (!m_pCompositor) m_pCompositor = std::make_unique<FrameCompositor>(PixelFormatTable[2]);
     m_bVideoLoaded = false;
 
     bool bHaveFile = false;
@@ -80,3 +84,13 @@ bool CMovieView::BrowseVideoFile(std::string* path) {
 void CMovieView::ReopenVideo() { m_doc.OnReopenVideo(); }
 
 void CMovieView::NoVideoMessage() { ShowViewMessage(kNoVideoMessage); }
+
+void CMovieView::ReopenKeepingPosition() {
+    const double position = m_dPosition;
+    const bool bWasHeld = m_nPlayState == PlayState::Paused || m_nPlayState == PlayState::Stopped;
+    const std::string path = m_strVideoPath;
+    OpenVideo(path);
+    if (!m_bVideoLoaded) return;
+    if (bWasHeld) PauseGraph();
+    SeekTo(position);
+}

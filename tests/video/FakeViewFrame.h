@@ -1,6 +1,8 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "video/ViewInterfaces.h"
@@ -28,10 +30,12 @@ public:
     void SetRatePosition(int position) override { ratePositions.push_back(position); }
     std::string GetStepBoxText() const override { return strStepBox; }
 
-    void AddEffectsMenu() override {}
-    void AppendEffectItem(int, const std::string&) override {}
-    void CheckEffectItem(int) override {}
-    void UncheckEffectItem(int) override {}
+    void AddEffectsMenu() override { ++nEffectsMenus; }
+    void AppendEffectItem(int commandId, const std::string& name) override {
+        effectItems.emplace_back(commandId, name);
+    }
+    void CheckEffectItem(int commandId) override { checkedEffectItems.insert(commandId); }
+    void UncheckEffectItem(int commandId) override { checkedEffectItems.erase(commandId); }
 
     std::string strStepBox = "1";
     std::vector<std::string> status;
@@ -48,4 +52,7 @@ public:
     std::pair<int, int> selection{-1, -1};
     std::vector<long> frameNumbers;
     std::vector<int> ratePositions;
+    int nEffectsMenus = 0;
+    std::vector<std::pair<int, std::string>> effectItems;
+    std::set<int> checkedEffectItems;  // what the effects menu shows checked
 };

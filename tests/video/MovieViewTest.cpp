@@ -456,6 +456,7 @@ TEST_F(MovieViewTest, RepaintShowsThePictureUnlessTheRendererIsWritingIt) {
     Open();
     EXPECT_EQ(view.grab().toImage().pixelColor(10, 10), QColor(Qt::black));
     script.surface.Fill(script.surface.PixelFromRgb(255, 0, 0));
+    script.dPosition = view.FrameToTime(5);  // the first frame is always shown black
     script.QueueRepaint();
     view.OnGraphNotify();
     EXPECT_EQ(view.grab().toImage().pixelColor(10, 10), QColor(Qt::red));
