@@ -70,7 +70,9 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { SetAppActive(state == Qt::ApplicationActive); });
 
+    // The effects menu is built once the menus take check marks.
     m_pFrame->SetMenusReady();
+    m_pMovieView->LoadEffectLibrary();
     m_pFrame->show();
 
     // A project named on the command line is read as if chosen in the open dialog.

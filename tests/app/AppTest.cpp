@@ -99,6 +99,12 @@ TEST_F(AppTest, StartsWithTheWindowTheViewsAndOneSequence) {
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);
     EXPECT_TRUE(m_prompt.shown.empty());
+    // Our effects library, found beside the program, fills the effects menu and the
+    // new sequence's effect is checked.
+    QAction* outline = m_frame->MenuAction(35101);
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->text().toStdString(), "Outline");
+    EXPECT_TRUE(outline->isChecked());
 }
 
 TEST_F(AppTest, SaveIsGreyUntilTheSequencesChange) {
