@@ -12,40 +12,17 @@
 #include "support/FakeDocWindows.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
+#include "video/FakeGraphViewTest.h"
 #include "video/FakeMediaGraph.h"
 #include "video/FakeViewFrame.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "movie_view_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A view on fake graphs (25 frames per second, 10 s) with a recording frame, a real
 // document and a scripted prompt; the "video file" is a real file on disk.
-class MovieViewTest : public ::testing::Test {
+class MovieViewTest : public FakeGraphViewTest {
 protected:
-    MovieViewTest() {
-        view.SetGraphFactory([this] { return std::make_unique<FakeMediaGraph>(script); });
-        view.AttachFrame(&frame);
-        view.resize(64, 48);
-        clipPath = MakeFile("clip.avi");
-    }
-
-    std::string MakeFile(const std::string& name) {
-        std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-        std::ofstream(path) << "not read by the fake graph";
-        return path;
-    }
-
-    void Open() {
-        view.OpenVideo(clipPath);
-        ASSERT_TRUE(view.IsVideoLoaded());
-    }
+    MovieViewTest() : FakeGraphViewTest(64, 48) {}
 
     // Paused at a frame, as after a step.
     void PauseAt(int frameNumber) {
@@ -54,14 +31,6 @@ protected:
         script.seeks.clear();
     }
 
-    QApplication& app = App();
-    QTemporaryDir dir;
-    std::string clipPath;
-    ScriptedPrompt prompt;
-    CMovieDoc doc{prompt};
-    FakeViewFrame frame;
-    FakeGraphScript script;
-    CMovieView view{doc, prompt};
 };
 
 // --- Time and frames -----------------------------------------------------------------

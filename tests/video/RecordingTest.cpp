@@ -15,37 +15,21 @@
 #include "model/CSequence.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
+#include "video/FakeGraphViewTest.h"
 #include "video/FakeMediaGraph.h"
 #include "video/FakeViewFrame.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "recording_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the pointing device that mouse events create belongs to the
-    // application, and tearing both down among the other statics at exit crashes.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // A view 1000 x 1000 pixels, so that a pixel is a thousandth of the display, on fake
 // graphs (25 frames per second, 10 s) with a real document. Mouse and key events are
 // real Qt events sent to the widget.
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public FakeGraphViewTest {
 protected:
-    RecordingTest() {
-        view.SetGraphFactory([this] { return std::make_unique<FakeMediaGraph>(script); });
-        view.AttachFrame(&frame);
-        view.resize(1000, 1000);
-        clipPath = dir.filePath("clip.avi").toStdString();
-        std::ofstream(clipPath) << "not read by the fake graph";
-    }
+    RecordingTest() : FakeGraphViewTest(1000, 1000) {}
 
     void Open() {
-        view.OpenVideo(clipPath);
-        ASSERT_TRUE(view.IsVideoLoaded());
+        FakeGraphViewTest::Open();
         view.PauseGraph();
     }
 
@@ -107,14 +91,6 @@ protected:
         return keyframes;
     }
 
-    QApplication& app = App();
-    QTemporaryDir dir;
-    std::string clipPath;
-    ScriptedPrompt prompt;
-    CMovieDoc doc{prompt};
-    FakeViewFrame frame;
-    FakeGraphScript script;
-    CMovieView view{doc, prompt};
 };
 
 // --- The rectangle and the mouse -----------------------------------------------------

@@ -17,20 +17,13 @@
 #include "model/CSequence.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
+#include "video/FakeGraphViewTest.h"
 #include "video/FakeMediaGraph.h"
 #include "video/FakeViewFrame.h"
 
 namespace {
 
 using ::testing::HasSubstr;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "view_composition_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 const std::string kOurFilters = REELMARK_BIN_DIR "/libfilters.so";
 constexpr int kOutline = 1;  // entries of our library
@@ -50,20 +43,10 @@ public:
 
 // A view 640 x 480 on fake graphs (25 frames per second) with a real document; the
 // renderer's picture is a surface the test paints.
-class ViewCompositionTest : public ::testing::Test {
+class ViewCompositionTest : public FakeGraphViewTest {
 protected:
-    ViewCompositionTest() {
-        view.SetGraphFactory([this] { return std::make_unique<FakeMediaGraph>(script); });
-        view.AttachFrame(&frame);
-        view.resize(640, 480);
-        clipPath = dir.filePath("clip.avi").toStdString();
-        std::ofstream(clipPath) << "not read by the fake graph";
+    ViewCompositionTest() : FakeGraphViewTest(640, 480) {
         PaintPicture([](int, int) { return QColor(0, 0, 200); });
-    }
-
-    void Open() {
-        view.OpenVideo(clipPath);
-        ASSERT_TRUE(view.IsVideoLoaded());
     }
 
     void LoadEffects(const std::string& path) {
@@ -119,14 +102,6 @@ protected:
         return count;
     }
 
-    QApplication& app = App();
-    QTemporaryDir dir;
-    std::string clipPath;
-    ScriptedPrompt prompt;
-    CMovieDoc doc{prompt};
-    FakeViewFrame frame;
-    FakeGraphScript script;
-    CMovieView view{doc, prompt};
 };
 
 // --- Composition ---------------------------------------------------------------------
