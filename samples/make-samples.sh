@@ -7,10 +7,16 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 clip="$out/sample.avi"
 if [ ! -s "$clip" ]; then
+  # A ball over drifting colour bars: on a plain background the effects that work on
+  # the picture around or inside the hotspot (spotlight, pixelate) would not show.
   gst-launch-1.0 -q -e \
-    videotestsrc num-buffers=150 pattern=ball motion=wavy ! \
-      video/x-raw,width=640,height=360,framerate=30/1 ! videoconvert ! \
-      video/x-raw,format=I420 ! jpegenc quality=85 ! queue ! avimux name=mux ! filesink location="$clip" \
+    compositor name=comp background=black ! video/x-raw,width=640,height=360,framerate=30/1 ! \
+      videoconvert ! video/x-raw,format=I420 ! jpegenc quality=85 ! queue ! \
+      avimux name=mux ! filesink location="$clip" \
+    videotestsrc num-buffers=150 pattern=smpte75 horizontal-speed=1 ! \
+      video/x-raw,width=640,height=360,framerate=30/1 ! comp. \
+    videotestsrc num-buffers=150 pattern=ball motion=wavy background-color=0x00000000 ! \
+      video/x-raw,format=AYUV,width=640,height=360,framerate=30/1 ! comp. \
     audiotestsrc num-buffers=150 samplesperbuffer=1470 freq=440 volume=0.2 ! \
       audio/x-raw,rate=44100,channels=2,format=S16LE ! queue ! mux. >/dev/null
 fi

@@ -1,0 +1,213 @@
+// Playback of a 1920x1080 30 fps MJPEG clip for its whole length through the video
+// view at 1280x720, with a hotspot and an effect, as the program's loop drives it
+// (one OnGraphNotify per readable graph descriptor). Prints ratios measured in this
+// run:
+//  - frames composed against frames delivered (goal: 1.000, every delivered frame
+//    composed and shown);
+//  - distinct frames shown against frames in the file;
+//  - time to compose and present a frame against the time per frame of the clip.
+// Run it under Xvfb too, where presenting goes to a real X window.
+#include <poll.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
+#include "model/CSequence.h"
+#include "platform/MediaGraph.h"
+#include "platform/Prompt.h"
+#include "support/TestClips.h"
+#include "video/CMovieView.h"
+
+using namespace testclips;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFrames = 150;  // 5 s
+constexpr int kViewWidth = 1280;
+constexpr int kViewHeight = 720;
+constexpr int kBlur = 4;  // entry of our effects library
+
+// Messages go to the console; questions are declined.
+class ConsolePrompt : public Prompt {
+public:
+    Answer MessageBox(const std::string& text, Buttons buttons) override {
+        std::printf("message: %s\n", text.c_str());
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
+};
+
+// What happened to each picture the renderer announced.
+struct PlaybackLog {
+    int nDelivered = 0;  // repaint events handed to the view
+    int nComposed = 0;   // of those, the ones the view composed and painted
+    bool bAwaitingPaint = false;
+    Clock::time_point eventTaken;  // the view has the event; composing starts
+    Clock::time_point paintStart;
+    std::set<int> frames;  // distinct frames of the file the view showed
+};
+
+// The real graph, counting the pictures it announces.
+class LoggedGraph : public MediaGraph {
+public:
+    explicit LoggedGraph(PlaybackLog& log) : m_log(log), m_pGraph(CreateMediaGraph()) {}
+
+    BuildResult RenderFile(const std::string& path, bool bSound) override {
+        return m_pGraph->RenderFile(path, bSound);
+    }
+    int GetEventFd() const override { return m_pGraph->GetEventFd(); }
+    bool GetEvent(GraphEvent* event) override {
+        m_log.bAwaitingPaint = false;
+        if (!m_pGraph->GetEvent(event)) return false;
+        if (event->nCode == GraphEvent::kRepaint && event->pSurface) {
+            ++m_log.nDelivered;
+            m_log.bAwaitingPaint = true;
+        }
+        m_log.eventTaken = Clock::now();
+        return true;
+    }
+    bool Run() override { return m_pGraph->Run(); }
+    bool Pause() override { return m_pGraph->Pause(); }
+    bool Stop() override { return m_pGraph->Stop(); }
+    bool GetState(int timeoutMs, State* state) override {
+        return m_pGraph->GetState(timeoutMs, state);
+    }
+    double GetDuration() override { return m_pGraph->GetDuration(); }
+    double GetCurrentPosition() override { return m_pGraph->GetCurrentPosition(); }
+    bool PutCurrentPosition(double seconds) override {
+        return m_pGraph->PutCurrentPosition(seconds);
+    }
+    double GetRate() override { return m_pGraph->GetRate(); }
+    bool PutRate(double rate) override { return m_pGraph->PutRate(rate); }
+    double GetAvgTimePerFrame() override { return m_pGraph->GetAvgTimePerFrame(); }
+    bool GetVideoSize(int* width, int* height) override {
+        return m_pGraph->GetVideoSize(width, height);
+    }
+    std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
+
+private:
+    PlaybackLog& m_log;
+    std::unique_ptr<MediaGraph> m_pGraph;
+};
+
+// A composed frame is presented by a synchronous paint of the view: the first paint
+// after a delivered picture is that picture's.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(PlaybackLog& log) : m_log(log) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_log.bAwaitingPaint) {
+            m_log.bAwaitingPaint = false;
+            ++m_log.nComposed;
+            m_log.paintStart = Clock::now();
+        }
+        return false;
+    }
+
+private:
+    PlaybackLog& m_log;
+};
+
+double Mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+void AddKeyframe(CSequence& sequence, int frame, int x1, int y1, int x2, int y2) {
+    auto keyframe = std::make_unique<CKeyframe>(frame);
+    keyframe->SetRect(x1, y1, x2, y2);
+    sequence.AddKeyframe(std::move(keyframe));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TempDir dir;
+    ClipSpec hd;
+    hd.nWidth = 1920;
+    hd.nHeight = 1080;
+    hd.nFrames = kFrames;
+    hd.bBusy = true;
+    const std::string clip = dir.File("hd.avi");
+    std::string error;
+    if (!MakeClip(clip, hd, &error)) {
+        std::printf("cannot make the clip: %s\n", error.c_str());
+        return 1;
+    }
+
+    ConsolePrompt prompt;
+    CMovieDoc doc(prompt);
+    CMovieView view(doc, prompt);
+    PlaybackLog log;
+    view.SetGraphFactory([&log] { return std::make_unique<LoggedGraph>(log); });
+    view.LoadEffectLibrary();
+    if (!view.IsEffectLibraryLoaded()) return 1;
+    // A hotspot crossing the picture, blurred.
+    CSequence& sequence = *doc.GetCurrentSequence();
+    AddKeyframe(sequence, 0, 100, 100, 350, 450);
+    AddKeyframe(sequence, kFrames - 1, 600, 400, 850, 750);
+    view.SelectEffect(cmd::kEffectFirst + kBlur);
+    PaintWatch watch(log);
+    view.installEventFilter(&watch);
+    view.resize(kViewWidth, kViewHeight);
+    view.show();
+    QApplication::processEvents();
+
+    std::vector<double> composeMs, presentMs;
+    const auto start = Clock::now();
+    view.OpenVideo(clip);
+    if (!view.IsVideoLoaded()) return 1;
+    const double timePerFrameMs = view.GetTimePerFrame() * 1000.0;
+    while (view.GetPlayState() == PlayState::Running) {
+        pollfd fd{view.GetGraphEventHandle(), POLLIN, 0};
+        if (poll(&fd, 1, 5000) <= 0) {
+            std::printf("no graph event for 5 s\n");
+            break;
+        }
+        const int composed = log.nComposed;
+        view.OnGraphNotify();
+        if (log.nComposed > composed) {
+            // The frame clock follows the delivered pictures' own times.
+            log.frames.insert(view.GetCurrentFrame());
+            const auto done = Clock::now();
+            composeMs.push_back(
+                std::chrono::duration<double, std::milli>(log.paintStart - log.eventTaken).count());
+            presentMs.push_back(
+                std::chrono::duration<double, std::milli>(done - log.paintStart).count());
+        }
+        QApplication::processEvents();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::printf("playback %s, 1920x1080 30 fps MJPEG, %d frames, view %dx%d, blur on a hotspot\n",
+                QApplication::platformName().toStdString().c_str(), kFrames, kViewWidth,
+                kViewHeight);
+    std::printf("composed %d of %d delivered pictures, showing %zu distinct frames of %d; %.2f s\n",
+                log.nComposed, log.nDelivered, log.frames.size(), kFrames, seconds);
+    std::printf("playback: composed/delivered ratio %.3f (goal 1.000)\n",
+                log.nDelivered ? static_cast<double>(log.nComposed) / log.nDelivered : 0.0);
+    std::printf("playback: shown/in file ratio %.3f (goal 1.000)\n",
+                static_cast<double>(log.frames.size()) / kFrames);
+    std::printf("per composed frame: compose %.2f ms (95th %.2f), present %.2f ms (95th %.2f)\n",
+                Mean(composeMs), Percentile(composeMs, 0.95), Mean(presentMs),
+                Percentile(presentMs, 0.95));
+    std::printf("playback: compose+present/time per frame ratio %.3f\n",
+                timePerFrameMs > 0 ? (Mean(composeMs) + Mean(presentMs)) / timePerFrameMs : 0.0);
+    return 0;
+}
