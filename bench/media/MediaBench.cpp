@@ -103,7 +103,7 @@ void BenchPlayback(const std::string& path, int frames) {
 int main() {
     TempDir dir;
     std::string error;
-    ClipSpec hd;
+    ClipRecipe hd;
     hd.nWidth = 1920;
     hd.nHeight = 1080;
     hd.nFrames = 150;
@@ -114,7 +114,7 @@ int main() {
         std::printf("cannot make the clip: %s\n", error.c_str());
         return 1;
     }
-    ClipSpec h264 = hd;
+    ClipRecipe h264 = hd;
     h264.container = Container::Mov;
     h264.nFrames = 60;
     h264.bAudio = false;

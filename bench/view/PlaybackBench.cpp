@@ -139,7 +139,7 @@ void AddKeyframe(CSequence& sequence, int frame, int x1, int y1, int x2, int y2)
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TempDir dir;
-    ClipSpec hd;
+    ClipRecipe hd;
     hd.nWidth = 1920;
     hd.nHeight = 1080;
     hd.nFrames = kFrames;

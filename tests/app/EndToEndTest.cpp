@@ -126,12 +126,12 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
         m_strClip = m_dir.filePath("walk.avi").toStdString();
         m_strProject = m_dir.filePath("walk.hpv").toStdString();
-        ClipSpec spec;
-        spec.nWidth = 320;
-        spec.nHeight = 240;
-        spec.nFrames = kFrames;
+        ClipRecipe recipe;
+        recipe.nWidth = 320;
+        recipe.nHeight = 240;
+        recipe.nFrames = kFrames;
         std::string error;
-        ASSERT_TRUE(MakeClip(m_strClip, spec, &error)) << error;
+        ASSERT_TRUE(MakeClip(m_strClip, recipe, &error)) << error;
 
         m_app = std::make_unique<CMovieApp>(&m_prompt);
         m_app->SetGraphFactory([this] { return std::make_unique<CountedGraph>(m_graphs); });

@@ -78,12 +78,12 @@ protected:
     static void SetUpTestSuite() {
         s_pDir = std::make_unique<TempDir>();
         for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
-            ClipSpec spec;
-            spec.container = container;
-            spec.nFrames = kFrames;
-            spec.bAudio = true;
+            ClipRecipe recipe;
+            recipe.container = container;
+            recipe.nFrames = kFrames;
+            recipe.bAudio = true;
             std::string error;
-            ASSERT_TRUE(MakeClip(Clip(container), spec, &error)) << error;
+            ASSERT_TRUE(MakeClip(Clip(container), recipe, &error)) << error;
         }
     }
     static void TearDownTestSuite() { s_pDir.reset(); }
@@ -294,15 +294,15 @@ TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
 
 TEST(MediaGraphBuildTest, FrameRateFromTimestampsWhenTheFileHasNone) {
     TempDir dir;
-    ClipSpec spec;
-    spec.container = Container::Mkv;
-    spec.nFpsN = 25;
-    spec.nFrames = 20;
-    spec.nWidth = 64;
-    spec.nHeight = 48;
-    spec.bNoFrameRate = true;
+    ClipRecipe recipe;
+    recipe.container = Container::Mkv;
+    recipe.nFpsN = 25;
+    recipe.nFrames = 20;
+    recipe.nWidth = 64;
+    recipe.nHeight = 48;
+    recipe.bNoFrameRate = true;
     std::string error;
-    ASSERT_TRUE(MakeClip(dir.File("vfr.mkv"), spec, &error)) << error;
+    ASSERT_TRUE(MakeClip(dir.File("vfr.mkv"), recipe, &error)) << error;
     auto graph = CreateMediaGraph();
     ASSERT_EQ(graph->RenderFile(dir.File("vfr.mkv"), true), MediaGraph::BuildResult::Built);
     EXPECT_DOUBLE_EQ(graph->GetAvgTimePerFrame(), 0.04);

@@ -47,11 +47,11 @@ std::string VideoEncoder(Container container) {
     }
 }
 
-std::string AudioBranch(Container container, const ClipSpec& spec) {
+std::string AudioBranch(Container container, const ClipRecipe& recipe) {
     constexpr int kRate = 48000;
-    int samplesPerFrame = kRate * spec.nFpsD / spec.nFpsN;
+    int samplesPerFrame = kRate * recipe.nFpsD / recipe.nFpsN;
     std::string source =
-        "audiotestsrc num-buffers=" + std::to_string(spec.nFrames) +
+        "audiotestsrc num-buffers=" + std::to_string(recipe.nFrames) +
         " samplesperbuffer=" + std::to_string(samplesPerFrame) +
         " volume=0.2 ! audio/x-raw,format=S16LE,channels=2,rate=" + std::to_string(kRate);
     if (container == Container::Mpeg) return source + " ! avenc_mp2 ! mpegaudioparse ! mux.";
@@ -170,17 +170,17 @@ int FrameIndexOf(const Surface& surface, bool bBusy) {
     return index;
 }
 
-bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error) {
+bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* error) {
     std::string caps =
-        "video/x-raw,format=BGRx,width=" + std::to_string(spec.nWidth) +
-        ",height=" + std::to_string(spec.nHeight) + ",framerate=" +
-        (spec.bNoFrameRate ? std::string("0/1")
-                           : std::to_string(spec.nFpsN) + "/" + std::to_string(spec.nFpsD));
-    const size_t frameBytes = static_cast<size_t>(spec.nWidth) * 4 * spec.nHeight;
+        "video/x-raw,format=BGRx,width=" + std::to_string(recipe.nWidth) +
+        ",height=" + std::to_string(recipe.nHeight) + ",framerate=" +
+        (recipe.bNoFrameRate ? std::string("0/1")
+                           : std::to_string(recipe.nFpsN) + "/" + std::to_string(recipe.nFpsD));
+    const size_t frameBytes = static_cast<size_t>(recipe.nWidth) * 4 * recipe.nHeight;
     std::string description = "appsrc name=src format=time caps=\"" + caps +
-                              "\" ! videoconvert ! " + VideoEncoder(spec.container) +
+                              "\" ! videoconvert ! " + VideoEncoder(recipe.container) +
                               " ! filesink location=\"" + path + "\"";
-    if (spec.bAudio) description += " " + AudioBranch(spec.container, spec);
+    if (recipe.bAudio) description += " " + AudioBranch(recipe.container, recipe);
     GstPtr<GstElement> pipeline(Launch(description, error));
     if (!pipeline) return false;
     GstPtr<GstElement> src(gst_bin_get_by_name(GST_BIN(pipeline.get()), "src"));
@@ -190,16 +190,16 @@ bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error)
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return false;
     }
-    for (int i = 0; i < spec.nFrames; ++i) {
+    for (int i = 0; i < recipe.nFrames; ++i) {
         GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frameBytes, nullptr);
         GstMapInfo map;
         gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-        DrawFrameIndex(map.data, spec.nWidth, spec.nHeight, spec.nWidth * 4, i, spec.bBusy);
+        DrawFrameIndex(map.data, recipe.nWidth, recipe.nHeight, recipe.nWidth * 4, i, recipe.bBusy);
         gst_buffer_unmap(buffer, &map);
         GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(
-            static_cast<guint64>(i), GST_SECOND * spec.nFpsD, static_cast<guint64>(spec.nFpsN));
+            static_cast<guint64>(i), GST_SECOND * recipe.nFpsD, static_cast<guint64>(recipe.nFpsN));
         GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(
-            GST_SECOND, static_cast<guint64>(spec.nFpsD), static_cast<guint64>(spec.nFpsN));
+            GST_SECOND, static_cast<guint64>(recipe.nFpsD), static_cast<guint64>(recipe.nFpsN));
         if (gst_app_src_push_buffer(GST_APP_SRC(src.get()), buffer) != GST_FLOW_OK) break;
         // A few pictures queued at most (large clips would not fit in memory), and an
         // encoder that failed must not leave us waiting for room.

@@ -13,7 +13,7 @@ namespace testclips {
 
 enum class Container { Avi, Mov, Mpeg, Mkv };
 
-struct ClipSpec {
+struct ClipRecipe {
     Container container = Container::Avi;
     int nWidth = 128;
     int nHeight = 96;
@@ -42,7 +42,7 @@ private:
 };
 
 // Writes the clip to path; false with a reason in *error when that fails.
-bool MakeClip(const std::string& path, const ClipSpec& spec, std::string* error);
+bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* error);
 // A WAV file of a second of tone, no picture.
 bool MakeAudioOnlyFile(const std::string& path, std::string* error);
 // The usual file extension of the container.

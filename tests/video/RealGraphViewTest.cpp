@@ -41,12 +41,12 @@ public:
     void SetUp() override {
         m_pDir = std::make_unique<TempDir>();
         for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
-            ClipSpec spec;
-            spec.container = container;
-            spec.nFrames = kFrames;
-            spec.bAudio = true;
+            ClipRecipe recipe;
+            recipe.container = container;
+            recipe.nFrames = kFrames;
+            recipe.bAudio = true;
             std::string error;
-            ASSERT_TRUE(MakeClip(Clip(container), spec, &error)) << error;
+            ASSERT_TRUE(MakeClip(Clip(container), recipe, &error)) << error;
         }
     }
     void TearDown() override { m_pDir.reset(); }
