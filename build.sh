@@ -45,10 +45,6 @@ case "$cmd" in
     build build
     samples/make-samples.sh build/samples >/dev/null
     if [ $# -eq 0 ]; then set -- build/samples/sample.hpv; fi
-    if [ ! -x build/bin/reelmark ]; then
-      # The window is not built yet: show what the program reads from the project.
-      exec build/bin/hpvtool dump "$@"
-    fi
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       echo "No display: starting under Xvfb (xvfb-run). Use a desktop session to see the window."
       exec xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/reelmark "$@"
