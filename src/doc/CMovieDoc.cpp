@@ -210,10 +210,6 @@ void CMovieDoc::OnReopenVideo() {
     AddDefaultSequence();
 }
 
-void CMovieDoc::OnSequenceProperties() {
-    // Renaming and the other sequence properties come with the properties sheet.
-}
-
 void CMovieDoc::ForwardToView(int commandId) {
     if (m_pView) m_pView->OnVideoCommand(commandId);
 }
@@ -266,7 +262,6 @@ bool IsDocumentCommand(int id) {
         case cmd::kCloseSequenceFile:
         case cmd::kSequenceSelector:
         case cmd::kNewSequence:
-        case cmd::kRenameSequence:
         case cmd::kDeleteSequence:
         case cmd::kPreviousSequence:
         case cmd::kNextSequence:
@@ -315,9 +310,6 @@ bool CMovieDoc::OnCommand(int commandId) {
             return true;
         case cmd::kNewSequence:
             NewSequence();
-            return true;
-        case cmd::kRenameSequence:
-            OnSequenceProperties();
             return true;
         case cmd::kDeleteSequence:
             OnDeleteSequence();

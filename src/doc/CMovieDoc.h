@@ -98,7 +98,6 @@ public:
     void OnReopenVideo();
     // Command 32785 "Rename sequence": the sequence properties sheet, which is not
     // part of the program yet; until it is, the command changes nothing.
-    void OnSequenceProperties();
 
     // Routes a command id as the document's command table says; false when the id is
     // not the document's.

@@ -379,12 +379,15 @@ TEST_F(DocCommandsTest, VideoCommandsGoToTheViewAndOthersAreNotTheDocuments) {
     view.commands.clear();
     // Neighbours of the ranges, and the sliders and step box, which the control bar
     // hands to the view itself.
-    for (int id :
-         {34999, 35010, 35049, 35150, cmd::kStepBox, cmd::kPositionSlider, cmd::kMarksSlider, 0}) {
+    // Rename waits for the properties sheet: nobody answers it, so its item is greyed.
+    for (int id : {34999, 35010, 35049, 35150, cmd::kStepBox, cmd::kPositionSlider,
+                   cmd::kMarksSlider, cmd::kRenameSequence, 0}) {
         EXPECT_FALSE(doc.OnCommand(id)) << id;
+        CommandUpdate update;
+        EXPECT_FALSE(doc.OnUpdateCommand(id, &update)) << id;
     }
-    // The document's own commands stay with it; Rename waits for the properties sheet.
-    for (int id : {cmd::kRenameSequence, cmd::kOptimiseCurrent, cmd::kOptimiseAll}) {
+    // The document's own commands stay with it.
+    for (int id : {cmd::kOptimiseCurrent, cmd::kOptimiseAll}) {
         EXPECT_TRUE(doc.OnCommand(id)) << id;
     }
     EXPECT_TRUE(view.commands.empty());
