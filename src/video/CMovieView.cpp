@@ -259,6 +259,35 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
             update->text = m_bSound ? "Disable Sound" : "Enable Sound";
             break;
         default:
+            // Bookmarks, fullscreen, the information dialogs and the exports are not
+            // built yet: their items stay grey rather than silent.
+            if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
+    }
+}
+
+bool CMovieView::HandlesVideoCommand(int commandId) {
+    switch (commandId) {
+        case cmd::kOpenVideo:
+        case cmd::kStepBackward:
+        case cmd::kStepForward:
+        case cmd::kPlay:
+        case cmd::kPause:
+        case cmd::kStop:
+        case cmd::kPlayPause:
+        case cmd::kSetMarkIn:
+        case cmd::kSetMarkOut:
+        case cmd::kResetMarkIn:
+        case cmd::kResetMarkOut:
+        case cmd::kGoMarkIn:
+        case cmd::kGoMarkOut:
+        case cmd::kLoop:
+        case cmd::kRecord:
+        case cmd::kToggleHotspot:
+        case cmd::kViewTimecode:
+        case cmd::kSound:
+            return true;
+        default:
+            return commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast;
     }
 }

@@ -196,6 +196,8 @@ public:
     bool EffectNameFromIndex(int index, std::string* name) const override;
     void OnVideoCommand(int commandId) override;
     void OnUpdateVideoCommand(int commandId, CommandUpdate* update) override;
+    // Whether OnVideoCommand does something with this id.
+    static bool HandlesVideoCommand(int commandId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -156,6 +156,22 @@ TEST_F(MovieViewTest, PlayPauseStopFollowThePlayState) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
+    Open();
+    for (int id : {cmd::kAddBookmark, cmd::kRemoveBookmark, cmd::kBookmarkFirst, cmd::kFullscreen,
+                   cmd::kDisplayModeFirst, cmd::kVideoProperties, cmd::kFilterList,
+                   cmd::kExportAvi, cmd::kExportRealG2}) {
+        CommandUpdate update;
+        view.OnUpdateVideoCommand(id, &update);
+        EXPECT_FALSE(update.bEnabled) << id;
+    }
+    for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo}) {
+        CommandUpdate update;
+        view.OnUpdateVideoCommand(id, &update);
+        EXPECT_TRUE(update.bEnabled) << id;
+    }
+}
+
 TEST_F(MovieViewTest, CommandsWithoutAVideo) {
     // These tell the user; the others do nothing, silently.
     for (int id : {cmd::kPlay, cmd::kStop, cmd::kSound}) {
