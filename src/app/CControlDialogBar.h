@@ -60,6 +60,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The document's handler of the frame box reads it and goes there.
+    void GoToTypedFrame();
     void OnHorizontalScroll(ScrollCode code, bool bMarks);
     void OnVerticalScroll(ScrollCode code);
 
