@@ -166,6 +166,29 @@ TEST_F(DocFilesTest, QuittingIsRefusedOnCancelAndOnAFailedSave) {
     EXPECT_TRUE(doc.IsModified());
 }
 
+// A Save As that cannot write leaves the document with the file it had: the title and
+// the next Save go on naming it, not the target that failed.
+TEST_F(DocFilesTest, FailedSaveAsKeepsTheFileTheDocumentHad) {
+    const fs::path saved = m_dir / "kept.hpv";
+    prompt.files = {saved.string()};
+    doc.OnCommand(cmd::kSaveSequencesAs);
+    ASSERT_TRUE(fs::exists(saved));
+    doc.RecordKeyframe(3, -1, 0, 0, 10, 10);
+
+    for (const fs::path& target : {m_dir, m_dir / "missing-folder" / "x.hpv"}) {
+        SCOPED_TRACE(target.string());
+        prompt.files = {target.string()};
+        doc.OnCommand(cmd::kSaveSequencesAs);
+        EXPECT_EQ(prompt.shown.back(), "Sorry, can't open the output file.");
+        EXPECT_EQ(doc.GetFilePath(), saved.string());
+        EXPECT_EQ(frame.strTitle, "[" + saved.string() + "*]");
+    }
+    EXPECT_TRUE(fs::is_directory(m_dir));
+    doc.OnCommand(cmd::kSaveSequences);  // no dialog: the file it had
+    EXPECT_NE(ReadFile(saved).find("3,,0,0,10,10"), std::string::npos);
+    EXPECT_FALSE(doc.IsModified());
+}
+
 // --- Sequence commands in the selector's order -----------------------------------
 
 TEST_F(DocCommandsTest, DeleteSelectsTheFirstEntryOfTheSortedSelector) {
