@@ -183,9 +183,15 @@ void CControlDialogBar::SetPositionSelection(int start, int end) {
 }
 
 void CControlDialogBar::SetFrameNumber(long frame) {
+    m_strShownFrame = QString::number(frame);
     // While the user is typing a frame number, playback does not overwrite it.
     if (m_pFrameBox->hasFocus() && m_pFrameBox->isModified()) return;
-    m_pFrameBox->setText(QString::number(frame));
+    m_pFrameBox->setText(m_strShownFrame);
+}
+
+void CControlDialogBar::RevertFrameBox() {
+    m_pFrameBox->setText(m_strShownFrame);
+    m_pFrameBox->setModified(false);
 }
 
 void CControlDialogBar::SetRatePosition(int position) { m_pRateSlider->setValue(position); }

@@ -328,8 +328,10 @@ TEST_F(DocCommandsTest, FrameBoxSeeksOnlyToFramesOfTheVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szText);
         view.seeks.clear();
+        frame.nFrameBoxReverts = 0;
         frame.strFrameBox = c.szText;
         doc.OnCommand(cmd::kFrameNumberBox);
+        EXPECT_EQ(frame.nFrameBoxReverts, c.nExpectedFrame < 0 ? 1 : 0);
         if (c.nExpectedFrame < 0) {
             EXPECT_TRUE(view.seeks.empty());
         } else {
@@ -342,6 +344,7 @@ TEST_F(DocCommandsTest, FrameBoxDoesNothingWithoutAVideo) {
     frame.strFrameBox = "3";
     doc.OnFrameNumberEdited();
     EXPECT_TRUE(view.seeks.empty());
+    EXPECT_EQ(frame.nFrameBoxReverts, 1);
 }
 
 TEST_F(DocCommandsTest, OpeningAnotherVideoReplacesTheSequences) {
