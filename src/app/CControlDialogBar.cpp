@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 
 #include "doc/CommandIds.h"
@@ -53,6 +54,7 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
     m_pStepBox->setObjectName("StepBox");
     m_pStepBox->setToolTip("Frames per step");
     m_pStepBox->setFixedWidth(m_pStepBox->fontMetrics().horizontalAdvance("00000") + 10);
+    m_pStepBox->installEventFilter(this);
     steps->addWidget(m_pBackButton);
     steps->addWidget(m_pForwardButton);
     steps->addWidget(m_pStepBox);
@@ -108,11 +110,24 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
 }
 
 bool CControlDialogBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_pFrameBox && event->type() == QEvent::FocusOut) {
-        emit command(cmd::kFrameNumberBox);
-        m_pFrameBox->setModified(false);
+    if (watched == m_pFrameBox && event->type() == QEvent::FocusOut) GoToTypedFrame();
+    const bool bBox = watched == m_pFrameBox || watched == m_pStepBox;
+    const auto type = event->type();
+    if (bBox && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
+        // Enter in a box finishes the entry; it does not start or stop a recording.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            key->accept();
+            if (type == QEvent::KeyPress && watched == m_pFrameBox) GoToTypedFrame();
+            return type == QEvent::KeyPress;
+        }
     }
     return QDockWidget::eventFilter(watched, event);
+}
+
+void CControlDialogBar::GoToTypedFrame() {
+    emit command(cmd::kFrameNumberBox);
+    m_pFrameBox->setModified(false);
 }
 
 void CControlDialogBar::OnHorizontalScroll(ScrollCode code, bool bMarks) {
@@ -168,9 +183,15 @@ void CControlDialogBar::SetPositionSelection(int start, int end) {
 }
 
 void CControlDialogBar::SetFrameNumber(long frame) {
+    m_strShownFrame = QString::number(frame);
     // While the user is typing a frame number, playback does not overwrite it.
     if (m_pFrameBox->hasFocus() && m_pFrameBox->isModified()) return;
-    m_pFrameBox->setText(QString::number(frame));
+    m_pFrameBox->setText(m_strShownFrame);
+}
+
+void CControlDialogBar::RevertFrameBox() {
+    m_pFrameBox->setText(m_strShownFrame);
+    m_pFrameBox->setModified(false);
 }
 
 void CControlDialogBar::SetRatePosition(int position) { m_pRateSlider->setValue(position); }

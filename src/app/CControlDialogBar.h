@@ -32,6 +32,8 @@ public:
     void SetMarksSlider(int position);
     void SetPositionSelection(int start, int end);
     void SetFrameNumber(long frame);
+    // Puts the last frame number given back into the frame box.
+    void RevertFrameBox();
     void SetRatePosition(int position);
     std::string GetStepBoxText() const { return m_pStepBox->text().toStdString(); }
     std::string GetFrameBoxText() const { return m_pFrameBox->text().toStdString(); }
@@ -60,6 +62,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The document's handler of the frame box reads it and goes there.
+    void GoToTypedFrame();
     void OnHorizontalScroll(ScrollCode code, bool bMarks);
     void OnVerticalScroll(ScrollCode code);
 
@@ -72,5 +76,6 @@ private:
     CTrackSlider* m_pRateSlider = nullptr;
     CSequenceCombo* m_pSequenceCombo = nullptr;
     // The last position each horizontal slider reported (position, marks).
+    QString m_strShownFrame;  // the last frame number given, also while typing
     int m_nLastPosition[2] = {-1, -1};
 };

@@ -48,6 +48,7 @@ public:
     void SetTitle(const std::string& title) override;
     ISequenceSelector* GetSequenceSelector() override { return m_pControlBar->SequenceCombo(); }
     std::string GetFrameBoxText() const override { return m_pControlBar->GetFrameBoxText(); }
+    void RevertFrameBox() override { m_pControlBar->RevertFrameBox(); }
     std::unique_ptr<IProgress> CreateProgress(const std::string& message, int sizePercent,
                                               int maximum) override;
 

@@ -1,5 +1,8 @@
 #include "app/CSequenceCombo.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
 #include "doc/SequenceSelectorModel.h"
 
 CSequenceCombo::CSequenceCombo(QWidget* parent) : QComboBox(parent) {
@@ -8,6 +11,19 @@ CSequenceCombo::CSequenceCombo(QWidget* parent) : QComboBox(parent) {
     setMaxVisibleItems(12);
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     setMinimumContentsLength(14);
+    view()->installEventFilter(this);
+}
+
+bool CSequenceCombo::eventFilter(QObject* watched, QEvent* event) {
+    // Enter, Esc, Space and the page keys are also the main window's accelerators;
+    // in the open list they choose, close and move instead of recording or playing.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            key->accept();
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 std::vector<std::string> CSequenceCombo::Entries() const {

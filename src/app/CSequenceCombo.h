@@ -24,4 +24,7 @@ public:
     void RemoveAllEntries() override { clear(); }
 
     std::vector<std::string> Entries() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -193,9 +193,13 @@ int64_t ParseTypedNumber(const std::string& text) {
 }  // namespace
 
 void CMovieDoc::OnFrameNumberEdited() {
-    if (!m_pView || !m_pFrame || !m_pView->IsVideoLoaded()) return;
+    if (!m_pFrame) return;
     const int64_t frame = ParseTypedNumber(m_pFrame->GetFrameBoxText());
-    if (frame < 0 || frame >= m_pView->GetFrameCount()) return;
+    if (!m_pView || !m_pView->IsVideoLoaded() || frame < 0 || frame >= m_pView->GetFrameCount()) {
+        // Nothing is sought: the box must not go on showing a frame that is not there.
+        m_pFrame->RevertFrameBox();
+        return;
+    }
     m_pView->SeekTo(m_pView->FrameToTime(static_cast<int>(frame)));
 }
 

@@ -112,12 +112,12 @@ void CMovieDoc::ReadSequenceFile(const std::string& path) {
 
 bool CMovieDoc::WriteSequenceFile(bool bAskName) {
     if (m_pSequences->IsEmpty()) return false;
+    std::string path = m_strFilePath;
     if (bAskName) {
-        std::optional<std::string> path =
+        std::optional<std::string> chosen =
             m_prompt.ChooseFile(HpvFileRequest(false, "HPV SaveAs Dialog", m_strFileName));
-        if (!path) return false;
-        m_strFilePath = *path;
-        m_strFileName = FileNameOf(*path);
+        if (!chosen) return false;
+        path = *chosen;
     }
 
     std::unique_ptr<IProgress> progress;
@@ -130,7 +130,9 @@ bool CMovieDoc::WriteSequenceFile(bool bAskName) {
             if (progress) progress->StepIt();
         });
     std::string videoPath = m_pView ? m_pView->GetVideoFileName() : std::string();
-    switch (writer.Write(m_strFilePath, videoPath, *m_pSequences)) {
+    // The document takes the new name only once the file is written: after a failure
+    // the title and the next Save still name the file it had.
+    switch (writer.Write(path, videoPath, *m_pSequences)) {
         case HpvWriter::Result::CannotCreate:
             progress.reset();
             m_prompt.Message("Sorry, can't open the output file.");
@@ -142,6 +144,8 @@ bool CMovieDoc::WriteSequenceFile(bool bAskName) {
         case HpvWriter::Result::Written:
             break;
     }
+    m_strFilePath = path;
+    if (bAskName) m_strFileName = FileNameOf(path);
     SetModified(false);
     return true;
 }

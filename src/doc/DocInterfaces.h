@@ -70,6 +70,9 @@ public:
     virtual void SetTitle(const std::string& title) = 0;
     virtual ISequenceSelector* GetSequenceSelector() = 0;
     virtual std::string GetFrameBoxText() const = 0;
+    // Shows the frame on the screen again in the frame box, over a refused entry.
+    // Windows without a frame box have nothing to do.
+    virtual void RevertFrameBox() {}
     virtual std::unique_ptr<IProgress> CreateProgress(const std::string& message, int sizePercent,
                                                       int maximum) = 0;
 };

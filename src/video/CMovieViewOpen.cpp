@@ -9,6 +9,21 @@
 #include "video/ViewInterfaces.h"
 #include "video/compose/FrameCompositor.h"
 
+namespace {
+
+// A path as a message shows it: whole up to the length of any real path, otherwise
+// its start and its end around an ellipsis. Project files can hold a line of any
+// length, and a message box laying out megabytes of text would freeze the program.
+std::string PathForMessage(const std::string& path) {
+    constexpr std::size_t kWhole = 260;
+    constexpr std::size_t kHead = 160;
+    constexpr std::size_t kTail = 80;
+    if (path.size() <= kWhole) return path;
+    return path.substr(0, kHead) + "..." + path.substr(path.size() - kTail);
+}
+
+}  // namespace
+
 void CMovieView::ReleaseSurfaces() {
     if (m_pFrame) m_pFrame->SetStatusReady();
     ReleaseGraph();
@@ -32,7 +47,7 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
         std::error_code error;
         bHaveFile = std::filesystem::exists(m_strVideoPath, error);
         if (!bHaveFile) {
-            m_prompt.Message("Video file \"" + m_strVideoPath + "\" not found.");
+            m_prompt.Message("Video file \"" + PathForMessage(m_strVideoPath) + "\" not found.");
             bHaveFile = BrowseVideoFile(&m_strVideoPath);
         }
     } else {

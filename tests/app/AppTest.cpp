@@ -172,6 +172,30 @@ TEST_F(AppTest, MediaEventsAreHandledWithoutInputAndTheWatchFollowsTheGraph) {
     EXPECT_EQ(m_frame->GetFrameBoxText(), "50");
 }
 
+// A frame the video does not have is not sought, and the box shows the frame on the
+// screen again rather than the refused text.
+TEST_F(AppTest, FrameBoxShowsTheCurrentFrameAgainAfterARefusedEntry) {
+    OpenVideo();  // 250 frames
+    m_script.dPosition = 1.0;
+    QueueEvent(&FakeGraphScript::QueueRepaint);
+    RunEventLoopFor(50);
+    ASSERT_EQ(m_frame->GetFrameBoxText(), "25");
+    QLineEdit* box = m_app->GetControlBar()->FrameBox();
+    for (const char* typed : {"250", "-3", "99999"}) {
+        SCOPED_TRACE(typed);
+        m_script.seeks.clear();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_TRUE(m_script.seeks.empty());
+        EXPECT_EQ(m_frame->GetFrameBoxText(), "25");
+    }
+    QTest::keyClicks(box, "0");  // "250" again, refused on leaving the box
+    m_app->GetControlBar()->StepBox()->setFocus();
+    EXPECT_EQ(m_frame->GetFrameBoxText(), "25");
+}
+
 TEST_F(AppTest, LeavingTheProgramPausesPlaybackAndComingBackDoesNotResume) {
     m_app->SetAppActive(false);  // no video: nothing to pause
     EXPECT_EQ(m_script.nPauses, 0);

@@ -2,6 +2,7 @@
 // panes and the window around them.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -52,6 +53,34 @@ TEST_F(FrameTest, ControlBarCommandsComeFromTheSelectorAndTheFrameBox) {
     QTest::keyClicks(frameBox, "42");
     EXPECT_EQ(m_frame->GetFrameBoxText(), "42");
     combo->setFocus();  // leaving the box goes to the typed frame
+    EXPECT_EQ(m_owner.commands, (std::vector<int>{1014, 1005}));
+}
+
+// Enter, Esc, Space and the page keys are also the window's accelerators (record,
+// loop, play, marks); in the open selector list and in the boxes they belong there.
+TEST_F(FrameTest, KeysInTheOpenSelectorAndTheBoxesAreNotAccelerators) {
+    QApplication::setActiveWindow(m_frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.get()));
+    CSequenceCombo* combo = m_frame->ControlBar()->SequenceCombo();
+    combo->AddEntry("sequence 002");
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_PageDown, Qt::Key_Escape}) {
+        combo->showPopup();
+        QTest::keyClick(combo->view(), key);
+        combo->hidePopup();
+    }
+    combo->showPopup();
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);  // chooses the entry
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->GetSelectedText(), "sequence 002");
+
+    QLineEdit* stepBox = m_frame->ControlBar()->StepBox();
+    stepBox->setFocus();
+    QTest::keyClick(stepBox, Qt::Key_Return);
+    QLineEdit* frameBox = m_frame->ControlBar()->FrameBox();
+    frameBox->setFocus();
+    QTest::keyClicks(frameBox, "42");
+    QTest::keyClick(frameBox, Qt::Key_Enter);  // goes to the typed frame at once
     EXPECT_EQ(m_owner.commands, (std::vector<int>{1014, 1005}));
 }
 

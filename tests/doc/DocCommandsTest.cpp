@@ -166,6 +166,29 @@ TEST_F(DocFilesTest, QuittingIsRefusedOnCancelAndOnAFailedSave) {
     EXPECT_TRUE(doc.IsModified());
 }
 
+// A Save As that cannot write leaves the document with the file it had: the title and
+// the next Save go on naming it, not the target that failed.
+TEST_F(DocFilesTest, FailedSaveAsKeepsTheFileTheDocumentHad) {
+    const fs::path saved = m_dir / "kept.hpv";
+    prompt.files = {saved.string()};
+    doc.OnCommand(cmd::kSaveSequencesAs);
+    ASSERT_TRUE(fs::exists(saved));
+    doc.RecordKeyframe(3, -1, 0, 0, 10, 10);
+
+    for (const fs::path& target : {m_dir, m_dir / "missing-folder" / "x.hpv"}) {
+        SCOPED_TRACE(target.string());
+        prompt.files = {target.string()};
+        doc.OnCommand(cmd::kSaveSequencesAs);
+        EXPECT_EQ(prompt.shown.back(), "Sorry, can't open the output file.");
+        EXPECT_EQ(doc.GetFilePath(), saved.string());
+        EXPECT_EQ(frame.strTitle, "[" + saved.string() + "*]");
+    }
+    EXPECT_TRUE(fs::is_directory(m_dir));
+    doc.OnCommand(cmd::kSaveSequences);  // no dialog: the file it had
+    EXPECT_NE(ReadFile(saved).find("3,,0,0,10,10"), std::string::npos);
+    EXPECT_FALSE(doc.IsModified());
+}
+
 // --- Sequence commands in the selector's order -----------------------------------
 
 TEST_F(DocCommandsTest, DeleteSelectsTheFirstEntryOfTheSortedSelector) {
@@ -305,8 +328,10 @@ TEST_F(DocCommandsTest, FrameBoxSeeksOnlyToFramesOfTheVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szText);
         view.seeks.clear();
+        frame.nFrameBoxReverts = 0;
         frame.strFrameBox = c.szText;
         doc.OnCommand(cmd::kFrameNumberBox);
+        EXPECT_EQ(frame.nFrameBoxReverts, c.nExpectedFrame < 0 ? 1 : 0);
         if (c.nExpectedFrame < 0) {
             EXPECT_TRUE(view.seeks.empty());
         } else {
@@ -319,6 +344,7 @@ TEST_F(DocCommandsTest, FrameBoxDoesNothingWithoutAVideo) {
     frame.strFrameBox = "3";
     doc.OnFrameNumberEdited();
     EXPECT_TRUE(view.seeks.empty());
+    EXPECT_EQ(frame.nFrameBoxReverts, 1);
 }
 
 TEST_F(DocCommandsTest, OpeningAnotherVideoReplacesTheSequences) {

@@ -191,7 +191,8 @@ TEST(HpvWriteTest, AnUnwritableTargetIsReportedAndTheOldFileKept) {
         EXPECT_FALSE(f.SaveAs(f.dir.File("folder.hpv")));
         EXPECT_EQ(f.prompt.shown, std::vector<std::string>{"Sorry, can't open the output file."});
         EXPECT_TRUE(f.doc.IsModified());
-        EXPECT_EQ(f.doc.GetFilePath(), f.dir.File("folder.hpv"));
+        // The next Save must not aim at the folder again.
+        EXPECT_EQ(f.doc.GetFilePath(), CMovieDoc::kDefaultFileName);
     }
     // a folder that cannot be written
     const fs::path folder = f.dir.Path() / "locked";

@@ -39,7 +39,9 @@ public:
         return true;
     }
     int GetFrameCount() const override { return bVideoLoaded ? nFrameCount : 0; }
-    double FrameToTime(int frame) const override { return bVideoLoaded ? frame * dTimePerFrame : 0.0; }
+    double FrameToTime(int frame) const override {
+        return bVideoLoaded ? frame * dTimePerFrame : 0.0;
+    }
     bool SeekTo(double seconds) override {
         seeks.push_back(seconds);
         return true;
@@ -99,6 +101,7 @@ public:
     void SetTitle(const std::string& title) override { strTitle = title; }
     ISequenceSelector* GetSequenceSelector() override { return &selector; }
     std::string GetFrameBoxText() const override { return strFrameBox; }
+    void RevertFrameBox() override { ++nFrameBoxReverts; }
     std::unique_ptr<IProgress> CreateProgress(const std::string& message, int sizePercent,
                                               int maximum) override {
         progress.push_back({message, sizePercent, maximum, {}});
@@ -107,6 +110,7 @@ public:
 
     std::string strTitle;
     std::string strFrameBox;
+    int nFrameBoxReverts = 0;
     SequenceSelectorModel selector;
     std::deque<ProgressRecord> progress;  // deque: records stay put while bars live
 };

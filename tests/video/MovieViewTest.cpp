@@ -30,7 +30,6 @@ protected:
         ASSERT_TRUE(view.SeekTo(view.FrameToTime(frameNumber)));
         script.seeks.clear();
     }
-
 };
 
 // --- Time and frames -----------------------------------------------------------------
@@ -531,6 +530,22 @@ TEST_F(MovieViewTest, MissingVideoIsToldThenTheDialogChooses) {
     view.OpenVideo(missing);
     EXPECT_TRUE(view.IsVideoLoaded());
     EXPECT_EQ(script.renderedPaths, (std::vector<std::string>{clipPath}));
+}
+
+// A project file can name a path of any length; the message about it must stay a
+// message a window can show (a whole broken line froze the program).
+TEST_F(MovieViewTest, MissingVideoWithAHugePathIsToldShortened) {
+    const std::string head = "/nowhere/" + std::string(100000, 'a');
+    const std::string missing = head + "/tail-of-the-path.avi";
+    prompt.files.push_back(std::nullopt);
+    view.OpenVideo(missing);
+    EXPECT_FALSE(view.IsVideoLoaded());
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    const std::string& message = prompt.shown[0];
+    EXPECT_LT(message.size(), 300u);
+    EXPECT_EQ(message.rfind("Video file \"/nowhere/aaa", 0), 0u);
+    EXPECT_NE(message.find("..."), std::string::npos);
+    EXPECT_NE(message.find("/tail-of-the-path.avi\" not found."), std::string::npos);
 }
 
 TEST_F(MovieViewTest, UnplayableFileIsToldAndLeavesNoVideo) {
