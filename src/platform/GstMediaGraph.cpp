@@ -304,6 +304,7 @@ int64_t GstMediaGraph::LastFrame() {
 
 bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
     GstClockTime target = HasFrameRate() ? MiddleOfFrame(frame) : 0;
+    ++m_nSeekSerial;
     m_nShownFrame = frame;
     return gst_element_seek(m_pPipeline.get(), rate, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -317,6 +318,7 @@ bool GstMediaGraph::PutCurrentPosition(double seconds) {
     if (duration > 0.0 && seconds > duration + 1e-9) return false;
     double tpf = GetAvgTimePerFrame();
     if (tpf <= 0.0) {
+        ++m_nSeekSerial;
         return gst_element_seek_simple(
             m_pPipeline.get(), GST_FORMAT_TIME,
             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -479,6 +481,7 @@ int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
 void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (buffer == nullptr) return;
+    const uint64_t serial = m_nSeekSerial;
     const int64_t shown = FrameOfSample(sample);
     // Going from paused to playing renders the preroll picture once more, as the same
     // buffer or, after a seek while playing on a loaded machine, as a copy of it.
@@ -507,6 +510,9 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     m_pSurface->Unlock();
     gst_video_frame_unmap(&frame);
 
+    // A seek went out while this picture was being copied: it is from before the
+    // seek, and the picture of the new position announces itself.
+    if (m_nSeekSerial != serial) return;
     m_nShownFrame = shown;
     if (!m_bRepaintQueued.exchange(true)) {
         gst_element_post_message(

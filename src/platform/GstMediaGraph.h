@@ -112,6 +112,8 @@ private:
     std::atomic<bool> m_bErrorSeen{false};
     std::atomic<bool> m_bRepaintQueued{false};  // a repaint message is on the bus
     std::atomic<int64_t> m_nShownFrame{-1};     // also set by seeks
+    // Counts seeks: a picture whose delivery overlapped a seek is from before it.
+    std::atomic<uint64_t> m_nSeekSerial{0};
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
 
     // Appsink thread only (and teardown once the pipeline has stopped): the last
