@@ -56,6 +56,8 @@ public:
 
 private:
     int PeekSlow(std::size_t ahead);
+    // ReadInteger for a number that reaches the end of the buffer, after the white space.
+    bool ReadIntegerAcrossBuffers(int32_t* value);
     // Moves what is left to the front and translates the next chunk of the file after
     // it; false when nothing more could be added.
     bool Fill();
