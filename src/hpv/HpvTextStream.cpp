@@ -95,8 +95,8 @@ bool HpvTextStream::Fill() {
     std::size_t i = 0;
     while (i < size) {
         const void* found = std::memchr(raw + i, '\r', size - i);
-        std::size_t stop = found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw)
-                                 : size;
+        std::size_t stop =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw) : size;
         if (stop > i) {
             std::memcpy(out + len, raw + i, stop - i);
             len += stop - i;
