@@ -7,33 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "hpv/HpvInteger.h"
+
 namespace {
 
 // Blank, or one of tab, line feed, vertical tab, form feed, carriage return.
 bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-
-// Magnitudes are accumulated in 64 bits and no further once past the 32-bit range, so
-// that they saturate.
-constexpr int64_t kMagnitudeCap = int64_t{1} << 32;
-
-// Adds the digits from p on to magnitude; returns the first character that is not one.
-const char* AccumulateDigits(const char* p, const char* end, int64_t* magnitude) {
-    int64_t sum = *magnitude;
-    for (; p < end && IsDigit(*p); ++p) {
-        if (sum < kMagnitudeCap) sum = sum * 10 + (*p - '0');
-    }
-    *magnitude = sum;
-    return p;
-}
-
-int32_t Saturate(bool bNegative, int64_t magnitude) {
-    magnitude = std::min(magnitude, kMagnitudeCap);
-    return static_cast<int32_t>(std::clamp<int64_t>(bNegative ? -magnitude : magnitude,
-                                                    std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 
@@ -164,35 +143,28 @@ void HpvTextStream::SkipWhiteSpace() {
 
 bool HpvTextStream::ReadInteger(int32_t* value) {
     SkipWhiteSpace();
-    // Most numbers end inside the buffer: they are read straight from it, and only a
-    // number that runs into the buffer's end takes the general way.
-    const char* start = m_cooked.data() + m_nPos;
-    const char* end = m_cooked.data() + m_nLen;
-    const char* p = start;
-    bool bNegative = false;
-    if (p < end && (*p == '-' || *p == '+')) bNegative = *p++ == '-';
-    const char* digits = p;
-    int64_t magnitude = 0;
-    p = AccumulateDigits(p, end, &magnitude);
-    if (p == end) return ReadIntegerAcrossBuffers(value);
-    if (p == digits) return false;
-    m_nPos += static_cast<std::size_t>(p - start);
-    *value = Saturate(bNegative, magnitude);
+    // Most numbers end inside the buffer and are read straight from it; only a number
+    // that runs into the buffer's end takes the general way.
+    std::string_view text = Buffered();
+    const char* after = hpv::ParseInteger(text.data(), text.data() + text.size(), value);
+    if (after == text.data() + text.size()) return ReadIntegerAcrossBuffers(value);
+    if (after == text.data()) return false;
+    Skip(static_cast<std::size_t>(after - text.data()));
     return true;
 }
 
 bool HpvTextStream::ReadIntegerAcrossBuffers(int32_t* value) {
     int first = Peek();
     bool bSigned = first == '-' || first == '+';
-    if (!IsDigit(Peek(bSigned ? 1 : 0))) return false;
+    if (!hpv::IsDigit(Peek(bSigned ? 1 : 0))) return false;
     if (bSigned) ++m_nPos;
     int64_t magnitude = 0;
     for (;;) {
         const char* digits = m_cooked.data() + m_nPos;
         const char* end = m_cooked.data() + m_nLen;
-        m_nPos += static_cast<std::size_t>(AccumulateDigits(digits, end, &magnitude) - digits);
-        if (m_nPos < m_nLen || !IsDigit(Peek())) break;
+        m_nPos += static_cast<std::size_t>(hpv::AccumulateDigits(digits, end, &magnitude) - digits);
+        if (m_nPos < m_nLen || !hpv::IsDigit(Peek())) break;
     }
-    *value = Saturate(first == '-', magnitude);
+    *value = hpv::SaturatedValue(first == '-', magnitude);
     return true;
 }

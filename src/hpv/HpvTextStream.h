@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads an HPV file as text, streaming it through a fixed buffer.
@@ -49,6 +50,11 @@ public:
     // Skips white space, then reads an optional sign and decimal digits; values beyond
     // 32 bits saturate. False (and only the white space consumed) without a digit.
     bool ReadInteger(int32_t* value);
+
+    // The text read ahead and not consumed yet (perhaps none), for a caller that reads
+    // it in place; Skip consumes count characters of it.
+    std::string_view Buffered() const { return {m_cooked.data() + m_nPos, m_nLen - m_nPos}; }
+    void Skip(std::size_t count) { m_nPos += count; }
 
     // Byte offset in the file of the next byte not yet read, a dropped carriage return
     // included.
