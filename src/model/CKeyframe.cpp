@@ -25,7 +25,7 @@ void* CKeyframe::operator new(std::size_t size) {
 
 void CKeyframe::operator delete(void* keyframe, std::size_t size) {
     if (size != sizeof(CKeyframe)) {
-        ::operator delete(keyframe, size);
+        ::operator delete(keyframe);
         return;
     }
     Pool().Free(keyframe);
