@@ -159,7 +159,10 @@ void BenchFiles() {
                },
                [&] { fwriteAll(true); }));
 
-    // Freeing the sequences read is not part of reading.
+    // Reading starts as in a program that holds no keyframes yet: with no memory
+    // left over from the sequences written. Freeing the sequences read is not part of
+    // reading.
+    sequences.RemoveAll();
     std::unique_ptr<ListTarget> target;
     Report("read 100 x 10,000 keyframes",
            Compare(

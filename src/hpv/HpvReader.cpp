@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "hpv/HpvFormat.h"
+#include "hpv/HpvInteger.h"
 #include "hpv/HpvTextStream.h"
 #include "model/CSequence.h"
 
@@ -31,10 +33,35 @@ bool Expect(HpvTextStream& in, char c) {
     return true;
 }
 
+// The usual keyframe line, "frame,,X1,Y1,X2,Y2" with nothing between the numbers
+// and the commas and all of it read ahead, is read in place in one go. False, with
+// nothing consumed, for anything else.
+bool ReadPlainKeyframeLine(HpvTextStream& in, KeyframeLine* line) {
+    std::string_view text = in.Buffered();
+    const char* p = text.data();
+    const char* end = p + text.size();
+    int32_t values[5];
+    for (int i = 0; i < 5; ++i) {
+        // ",," after the frame number, "," between the corners.
+        for (int commas = i == 0 ? 0 : i == 1 ? 2 : 1; commas > 0; --commas) {
+            if (p == end || *p != ',') return false;
+            ++p;
+        }
+        const char* after = hpv::ParseInteger(p, end, &values[i]);
+        if (after == p || after == end) return false;
+        p = after;
+    }
+    *line = {values[0], values[1], values[2], values[3], values[4]};
+    in.Skip(static_cast<std::size_t>(p - text.data()));
+    in.SkipWhiteSpace();
+    return true;
+}
+
 // Reads "frame,,X1,Y1,X2,Y2" as far as it matches, then the white space after it.
 // Returns false when not even the frame number could be read; then only the white
 // space before it was consumed.
 bool ReadKeyframeLine(HpvTextStream& in, KeyframeLine* line) {
+    if (ReadPlainKeyframeLine(in, line)) return true;
     *line = {};
     if (!in.ReadInteger(&line->nFrame)) return false;
     if (Expect(in, ',') && Expect(in, ',') && in.ReadInteger(&line->nX1) && Expect(in, ',') &&

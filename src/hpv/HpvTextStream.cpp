@@ -7,13 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#include "hpv/HpvInteger.h"
+
 namespace {
 
-bool IsWhiteSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+// Blank, or one of tab, line feed, vertical tab, form feed, carriage return.
+bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
@@ -69,24 +68,31 @@ bool HpvTextStream::Fill() {
             out[len++] = '\r';
         }
     }
+    // Runs between carriage returns are copied whole; only a carriage return needs a
+    // decision.
     bool bAfterLineFeed = m_bAfterLineFeed;
-    for (std::size_t i = 0; i < size; ++i) {
-        char c = raw[i];
-        if (c != '\r') {
-            out[len++] = c;
-            bAfterLineFeed = c == '\n';
-            continue;
+    std::size_t i = 0;
+    while (i < size) {
+        const void* found = std::memchr(raw + i, '\r', size - i);
+        std::size_t stop =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw) : size;
+        if (stop > i) {
+            std::memcpy(out + len, raw + i, stop - i);
+            len += stop - i;
+            bAfterLineFeed = raw[stop - 1] == '\n';
         }
+        if (stop == size) break;
         if (bAfterLineFeed) {
             m_dropped.push_back(len);
             bAfterLineFeed = false;
-        } else if (i + 1 == size) {
+        } else if (stop + 1 == size) {
             m_bHeldReturn = true;
-        } else if (raw[i + 1] == '\n') {
+        } else if (raw[stop + 1] == '\n') {
             m_dropped.push_back(len);
         } else {
             out[len++] = '\r';
         }
+        i = stop + 1;
     }
     m_bAfterLineFeed = bAfterLineFeed;
     m_nLen = len;
@@ -126,32 +132,39 @@ bool HpvTextStream::ReadLine(std::string* line, bool* endedWithLineFeed, bool bW
 }
 
 void HpvTextStream::SkipWhiteSpace() {
-    while (IsWhiteSpace(Peek())) ++m_nPos;
+    for (;;) {
+        const char* text = m_cooked.data();
+        std::size_t i = m_nPos;
+        while (i < m_nLen && IsWhiteSpace(text[i])) ++i;
+        m_nPos = i;
+        if (i < m_nLen || !IsWhiteSpace(Peek())) return;
+    }
 }
 
 bool HpvTextStream::ReadInteger(int32_t* value) {
     SkipWhiteSpace();
+    // Most numbers end inside the buffer and are read straight from it; only a number
+    // that runs into the buffer's end takes the general way.
+    std::string_view text = Buffered();
+    const char* after = hpv::ParseInteger(text.data(), text.data() + text.size(), value);
+    if (after == text.data() + text.size()) return ReadIntegerAcrossBuffers(value);
+    if (after == text.data()) return false;
+    Skip(static_cast<std::size_t>(after - text.data()));
+    return true;
+}
+
+bool HpvTextStream::ReadIntegerAcrossBuffers(int32_t* value) {
     int first = Peek();
     bool bSigned = first == '-' || first == '+';
-    if (!IsDigit(Peek(bSigned ? 1 : 0))) return false;
+    if (!hpv::IsDigit(Peek(bSigned ? 1 : 0))) return false;
     if (bSigned) ++m_nPos;
-    // Accumulated in 64 bits and held just past the 32-bit range, so that it saturates.
-    constexpr int64_t kCap = int64_t{1} << 32;
     int64_t magnitude = 0;
     for (;;) {
-        // Digits straight from the buffer; only its end needs another look.
-        const char* digits = m_cooked.data();
-        std::size_t i = m_nPos;
-        while (i < m_nLen && IsDigit(digits[i])) {
-            magnitude = std::min(kCap, magnitude * 10 + (digits[i] - '0'));
-            ++i;
-        }
-        m_nPos = i;
-        if (i < m_nLen || !IsDigit(Peek())) break;
+        const char* digits = m_cooked.data() + m_nPos;
+        const char* end = m_cooked.data() + m_nLen;
+        m_nPos += static_cast<std::size_t>(hpv::AccumulateDigits(digits, end, &magnitude) - digits);
+        if (m_nPos < m_nLen || !hpv::IsDigit(Peek())) break;
     }
-    int64_t signedValue = first == '-' ? -magnitude : magnitude;
-    signedValue = std::clamp<int64_t>(signedValue, std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max());
-    *value = static_cast<int32_t>(signedValue);
+    *value = hpv::SaturatedValue(first == '-', magnitude);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads an HPV file as text, streaming it through a fixed buffer.
@@ -50,12 +51,19 @@ public:
     // 32 bits saturate. False (and only the white space consumed) without a digit.
     bool ReadInteger(int32_t* value);
 
+    // The text read ahead and not consumed yet (perhaps none), for a caller that reads
+    // it in place; Skip consumes count characters of it.
+    std::string_view Buffered() const { return {m_cooked.data() + m_nPos, m_nLen - m_nPos}; }
+    void Skip(std::size_t count) { m_nPos += count; }
+
     // Byte offset in the file of the next byte not yet read, a dropped carriage return
     // included.
     int64_t Position() const;
 
 private:
     int PeekSlow(std::size_t ahead);
+    // ReadInteger for a number that reaches the end of the buffer, after the white space.
+    bool ReadIntegerAcrossBuffers(int32_t* value);
     // Moves what is left to the front and translates the next chunk of the file after
     // it; false when nothing more could be added.
     bool Fill();

@@ -3,7 +3,33 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <utility>
+
+#include "model/KeyframePool.h"
+
+namespace {
+
+// Never destroyed: a keyframe still alive while the program exits may come back to it.
+KeyframePool& Pool() {
+    static KeyframePool* pool = new KeyframePool(sizeof(CKeyframe));
+    return *pool;
+}
+
+}  // namespace
+
+void* CKeyframe::operator new(std::size_t size) {
+    if (size != sizeof(CKeyframe)) return ::operator new(size);
+    return Pool().Allocate();
+}
+
+void CKeyframe::operator delete(void* keyframe, std::size_t size) {
+    if (size != sizeof(CKeyframe)) {
+        ::operator delete(keyframe);
+        return;
+    }
+    Pool().Free(keyframe);
+}
 
 void CKeyframe::SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     m_nX1 = x1;

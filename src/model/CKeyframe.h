@@ -12,6 +12,11 @@ public:
     CKeyframe() = default;
     explicit CKeyframe(int32_t frame) { SetNumber(frame); }
 
+    // Keyframes live in a pool (see KeyframePool); a derived class of another size
+    // uses the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* keyframe, std::size_t size);
+
     void SetRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     void GetRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) const;
 

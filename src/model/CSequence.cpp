@@ -25,9 +25,18 @@ int32_t Interpolate(int32_t a, int32_t b, double t) {
 }  // namespace
 
 int32_t CSequence::LowerBound(int32_t frame) const {
-    auto it = std::lower_bound(m_items.begin(), m_items.end(), frame,
-                               [](const auto& item, int32_t f) { return item->GetNumber() < f; });
-    return static_cast<int32_t>(it - m_items.begin());
+    // Halving without a branch on the comparison: at random frames a branch would be
+    // mispredicted at every other step.
+    if (m_items.empty()) return 0;
+    const std::unique_ptr<CNamedItem>* first = m_items.data();
+    const std::unique_ptr<CNamedItem>* base = first;
+    std::size_t length = m_items.size();
+    while (length > 1) {
+        std::size_t half = length / 2;
+        base = base[half]->GetNumber() < frame ? base + half : base;
+        length -= half;
+    }
+    return static_cast<int32_t>(base - first) + ((*base)->GetNumber() < frame ? 1 : 0);
 }
 
 bool CSequence::FindByNumber(int32_t frame) {

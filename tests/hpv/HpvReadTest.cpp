@@ -237,6 +237,27 @@ TEST(HpvReadTest, LongLinesAreReadInPieces) {
     }
 }
 
+// Keyframe lines are read ahead in chunks of 64 KiB; a line cut by a chunk's end, at
+// any place, reads as any other.
+TEST(HpvReadTest, KeyframeLinesReadAlikeWhereverAChunkEnds) {
+    std::string lines;
+    std::string read;
+    for (int i = 1; i <= 5000; ++i) {
+        std::string corners = std::to_string(i % 7) + ",-" + std::to_string(i % 1000 + 1) + "," +
+                              std::to_string(i) + ",+" + std::to_string(i * 3);
+        lines += std::to_string(i * 2) + ",," + corners + "\n";
+        read += (i > 1 ? " " : "") + std::to_string(i * 2) + ":" +
+                corners.substr(0, corners.find('+')) + std::to_string(i * 3);
+    }
+    for (std::size_t pad = 0; pad < 24; ++pad) {
+        SCOPED_TRACE("padding " + std::to_string(pad));
+        ReadFixture f;
+        f.Read(kHeader + "sequence=a\ndescription=" + std::string(pad, 'd') +
+               "\nvisual_effect=\n5000\n" + lines);
+        EXPECT_EQ(Describe(f.doc), "a|" + std::string(pad, 'd') + "|url:|1|" + read + "\n");
+    }
+}
+
 TEST(HpvReadTest, TheVideoPathIsReadWhole) {
     ReadFixture f;
     std::string path = "/videos/" + std::string(3000, 'v') + ".avi";

@@ -84,24 +84,28 @@ TEST(HpvTextStreamTest, LinesAreCutAt1023CharactersWithTheLineFeed) {
                                                     c.substr(1023, 1023), c.substr(2046)}));
 }
 
+// Numbers are read alike whether they end inside the buffer or run into its end.
 TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure) {
-    MemoryFile file(" \r\n -12x +7 -x 99999999999 -99999999999");
-    HpvTextStream in(file.Fd(), 0, 2);
-    int32_t value = 0;
-    ASSERT_TRUE(in.ReadInteger(&value));
-    EXPECT_EQ(value, -12);
-    EXPECT_FALSE(in.ReadInteger(&value));
-    EXPECT_EQ(in.Get(), 'x');
-    ASSERT_TRUE(in.ReadInteger(&value));
-    EXPECT_EQ(value, 7);
-    EXPECT_FALSE(in.ReadInteger(&value));  // a sign alone is left where it is
-    EXPECT_EQ(in.Get(), '-');
-    EXPECT_EQ(in.Get(), 'x');
-    ASSERT_TRUE(in.ReadInteger(&value));
-    EXPECT_EQ(value, 2147483647);
-    ASSERT_TRUE(in.ReadInteger(&value));
-    EXPECT_EQ(value, -2147483647 - 1);
-    EXPECT_TRUE(in.AtEnd());
+    for (std::size_t chunk : {1u, 2u, 3u, 5u, 7u, 65536u}) {
+        SCOPED_TRACE("chunk " + std::to_string(chunk));
+        MemoryFile file(" \r\n -12x +7 -x 99999999999 -99999999999");
+        HpvTextStream in(file.Fd(), 0, chunk);
+        int32_t value = 0;
+        ASSERT_TRUE(in.ReadInteger(&value));
+        EXPECT_EQ(value, -12);
+        EXPECT_FALSE(in.ReadInteger(&value));
+        EXPECT_EQ(in.Get(), 'x');
+        ASSERT_TRUE(in.ReadInteger(&value));
+        EXPECT_EQ(value, 7);
+        EXPECT_FALSE(in.ReadInteger(&value));  // a sign alone is left where it is
+        EXPECT_EQ(in.Get(), '-');
+        EXPECT_EQ(in.Get(), 'x');
+        ASSERT_TRUE(in.ReadInteger(&value));
+        EXPECT_EQ(value, 2147483647);
+        ASSERT_TRUE(in.ReadInteger(&value));
+        EXPECT_EQ(value, -2147483647 - 1);
+        EXPECT_TRUE(in.AtEnd());
+    }
 }
 
 TEST(HpvTextStreamTest, AReadErrorIsNotTheEndOfTheFile) {
