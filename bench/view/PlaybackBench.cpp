@@ -20,8 +20,8 @@
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
 #include "model/CSequence.h"
-#include "platform/MediaGraph.h"
 #include "platform/Prompt.h"
+#include "support/ForwardingGraph.h"
 #include "support/TestClips.h"
 #include "video/CMovieView.h"
 
@@ -56,17 +56,13 @@ struct PlaybackLog {
 };
 
 // The real graph, counting the pictures it announces.
-class LoggedGraph : public MediaGraph {
+class LoggedGraph : public ForwardingGraph {
 public:
-    explicit LoggedGraph(PlaybackLog& log) : m_log(log), m_pGraph(CreateMediaGraph()) {}
+    explicit LoggedGraph(PlaybackLog& log) : m_log(log) {}
 
-    BuildResult RenderFile(const std::string& path, bool bSound) override {
-        return m_pGraph->RenderFile(path, bSound);
-    }
-    int GetEventFd() const override { return m_pGraph->GetEventFd(); }
     bool GetEvent(GraphEvent* event) override {
         m_log.bAwaitingPaint = false;
-        if (!m_pGraph->GetEvent(event)) return false;
+        if (!ForwardingGraph::GetEvent(event)) return false;
         if (event->nCode == GraphEvent::kRepaint && event->pSurface) {
             ++m_log.nDelivered;
             m_log.bAwaitingPaint = true;
@@ -74,28 +70,9 @@ public:
         m_log.eventTaken = Clock::now();
         return true;
     }
-    bool Run() override { return m_pGraph->Run(); }
-    bool Pause() override { return m_pGraph->Pause(); }
-    bool Stop() override { return m_pGraph->Stop(); }
-    bool GetState(int timeoutMs, State* state) override {
-        return m_pGraph->GetState(timeoutMs, state);
-    }
-    double GetDuration() override { return m_pGraph->GetDuration(); }
-    double GetCurrentPosition() override { return m_pGraph->GetCurrentPosition(); }
-    bool PutCurrentPosition(double seconds) override {
-        return m_pGraph->PutCurrentPosition(seconds);
-    }
-    double GetRate() override { return m_pGraph->GetRate(); }
-    bool PutRate(double rate) override { return m_pGraph->PutRate(rate); }
-    double GetAvgTimePerFrame() override { return m_pGraph->GetAvgTimePerFrame(); }
-    bool GetVideoSize(int* width, int* height) override {
-        return m_pGraph->GetVideoSize(width, height);
-    }
-    std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
 
 private:
     PlaybackLog& m_log;
-    std::unique_ptr<MediaGraph> m_pGraph;
 };
 
 // A composed frame is presented by a synchronous paint of the view: the first paint

@@ -21,7 +21,7 @@
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
 #include "model/CSequence.h"
-#include "platform/MediaGraph.h"
+#include "support/ForwardingGraph.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestClips.h"
 #include "video/CMovieView.h"
@@ -71,43 +71,20 @@ struct GraphLog {
 };
 
 // The real GStreamer graph, counted.
-class CountedGraph : public MediaGraph {
+class CountedGraph : public ForwardingGraph {
 public:
-    explicit CountedGraph(GraphLog& log) : m_log(log), m_pGraph(CreateMediaGraph()) {
+    explicit CountedGraph(GraphLog& log) : m_log(log) {
         ++m_log.nGraphsBuilt;
     }
 
-    BuildResult RenderFile(const std::string& path, bool bSound) override {
-        return m_pGraph->RenderFile(path, bSound);
-    }
-    int GetEventFd() const override { return m_pGraph->GetEventFd(); }
     bool GetEvent(GraphEvent* event) override {
-        if (!m_pGraph->GetEvent(event)) return false;
+        if (!ForwardingGraph::GetEvent(event)) return false;
         if (event->nCode == GraphEvent::kRepaint) ++m_log.nRepaints;
         return true;
     }
-    bool Run() override { return m_pGraph->Run(); }
-    bool Pause() override { return m_pGraph->Pause(); }
-    bool Stop() override { return m_pGraph->Stop(); }
-    bool GetState(int timeoutMs, State* state) override {
-        return m_pGraph->GetState(timeoutMs, state);
-    }
-    double GetDuration() override { return m_pGraph->GetDuration(); }
-    double GetCurrentPosition() override { return m_pGraph->GetCurrentPosition(); }
-    bool PutCurrentPosition(double seconds) override {
-        return m_pGraph->PutCurrentPosition(seconds);
-    }
-    double GetRate() override { return m_pGraph->GetRate(); }
-    bool PutRate(double rate) override { return m_pGraph->PutRate(rate); }
-    double GetAvgTimePerFrame() override { return m_pGraph->GetAvgTimePerFrame(); }
-    bool GetVideoSize(int* width, int* height) override {
-        return m_pGraph->GetVideoSize(width, height);
-    }
-    std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
 
 private:
     GraphLog& m_log;
-    std::unique_ptr<MediaGraph> m_pGraph;
 };
 
 // One move of the mouse while recording: the rectangle it left and the frame the

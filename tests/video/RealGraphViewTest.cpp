@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "doc/CMovieDoc.h"
-#include "platform/MediaGraph.h"
 #include "platform/Surface.h"
+#include "support/ForwardingGraph.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestClips.h"
 #include "video/CMovieView.h"
@@ -79,21 +79,17 @@ struct GraphLog {
 
 // The real graph, watched: it reads the frame number out of the renderer surface the
 // moment a repaint is handed to the view, which copies that surface right after.
-class WatchedGraph : public MediaGraph {
+class WatchedGraph : public ForwardingGraph {
 public:
-    explicit WatchedGraph(GraphLog& log) : m_log(log), m_pGraph(CreateMediaGraph()) {
+    explicit WatchedGraph(GraphLog& log) : m_log(log) {
         m_log.pGraph = this;
     }
     ~WatchedGraph() override {
         if (m_log.pGraph == this) m_log.pGraph = nullptr;
     }
 
-    BuildResult RenderFile(const std::string& path, bool bSound) override {
-        return m_pGraph->RenderFile(path, bSound);
-    }
-    int GetEventFd() const override { return m_pGraph->GetEventFd(); }
     bool GetEvent(GraphEvent* event) override {
-        if (!m_pGraph->GetEvent(event)) return false;
+        if (!ForwardingGraph::GetEvent(event)) return false;
         m_log.codes.push_back(event->nCode);
         if (event->nCode == GraphEvent::kRepaint && event->pSurface) {
             event->pSurface->Lock();
@@ -102,29 +98,13 @@ public:
         }
         return true;
     }
-    bool Run() override { return m_pGraph->Run(); }
-    bool Pause() override { return m_pGraph->Pause(); }
-    bool Stop() override { return m_pGraph->Stop(); }
-    bool GetState(int timeoutMs, State* state) override {
-        return m_pGraph->GetState(timeoutMs, state);
-    }
-    double GetDuration() override { return m_pGraph->GetDuration(); }
-    double GetCurrentPosition() override { return m_pGraph->GetCurrentPosition(); }
     bool PutCurrentPosition(double seconds) override {
         m_log.seeks.push_back(seconds);
-        return m_pGraph->PutCurrentPosition(seconds);
+        return ForwardingGraph::PutCurrentPosition(seconds);
     }
-    double GetRate() override { return m_pGraph->GetRate(); }
-    bool PutRate(double rate) override { return m_pGraph->PutRate(rate); }
-    double GetAvgTimePerFrame() override { return m_pGraph->GetAvgTimePerFrame(); }
-    bool GetVideoSize(int* width, int* height) override {
-        return m_pGraph->GetVideoSize(width, height);
-    }
-    std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
 
 private:
     GraphLog& m_log;
-    std::unique_ptr<MediaGraph> m_pGraph;
 };
 
 // Hands graph events to the view as the program's loop does: wait until the graph's
