@@ -44,7 +44,11 @@ CMainFrame::CMainFrame(IFrameOwner& owner, QWidget* parent) : QMainWindow(parent
     BuildAccelerators();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // Tearing the window down moves the focus out of the frame box, whose command would
+    // then reach a frame that is already half destroyed.
+    m_pControlBar->disconnect(this);
+}
 
 QAction* CMainFrame::NewCommandAction(int commandId, const QString& text, QObject* parent) {
     auto* action = new QAction(text, parent);
