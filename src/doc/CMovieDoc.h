@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,10 @@ protected:
     // Adds a keyframe at frame with the interpolated hotspot of the current sequence,
     // when there is a hotspot there but no keyframe yet.
     bool AddInterpolatedKeyframe(int32_t frame);
+    // Asks the trim's question; on Yes keeps the hotspot at frame, removes the keyframes
+    // bRemoved picks and tells when the sequence is left empty.
+    bool ConfirmTrim(int32_t frame, const std::string& question,
+                     const std::function<bool(int32_t)>& bRemoved);
     // Forwards a video command to the view, or drops it when there is no view.
     void ForwardToView(int commandId);
     ISequenceSelector* Selector() const {

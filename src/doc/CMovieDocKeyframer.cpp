@@ -105,24 +105,29 @@ bool CMovieDoc::AddInterpolatedKeyframe(int32_t frame) {
     return m_pCurrentSequence->AddKeyframe(std::move(keyframe));
 }
 
+bool CMovieDoc::ConfirmTrim(int32_t frame, const std::string& question,
+                            const std::function<bool(int32_t)>& bRemoved) {
+    if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
+    // The hotspot keeps its place at the sequence's new end.
+    AddInterpolatedKeyframe(frame);
+    SetModified(true);
+    m_pCurrentSequence->RemoveIf(
+        [&bRemoved](const CNamedItem& keyframe) { return bRemoved(keyframe.GetNumber()); });
+    if (m_pCurrentSequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
+    return true;
+}
+
 bool CMovieDoc::TrimStart(int32_t frame) {
     CSequence* sequence = m_pCurrentSequence;
     if (!sequence || sequence->IsEmpty() || frame <= sequence->KeyframeAt(0)->GetNumber())
         return false;
     const long removing = sequence->CountUpTo(frame - 1);
-    const std::string question = Format(
-        "You are about to make the sequence begin at frame %ld, hence removing %ld keyframes. "
-        "Confirm ?",
-        static_cast<long>(frame), removing);
-    if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
-
-    // The hotspot keeps its place at the new first frame.
-    AddInterpolatedKeyframe(frame);
-    SetModified(true);
-    sequence->RemoveIf(
-        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() < frame; });
-    if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
-    return true;
+    return ConfirmTrim(
+        frame,
+        Format("You are about to make the sequence begin at frame %ld, hence removing %ld "
+               "keyframes. Confirm ?",
+               static_cast<long>(frame), removing),
+        [frame](int32_t keyframe) { return keyframe < frame; });
 }
 
 bool CMovieDoc::TrimEnd(int32_t frame) {
@@ -131,17 +136,10 @@ bool CMovieDoc::TrimEnd(int32_t frame) {
         frame >= sequence->KeyframeAt(sequence->GetCount() - 1)->GetNumber())
         return false;
     const long removing = sequence->GetCount() - sequence->CountUpTo(frame);
-    const std::string question = Format(
-        "You are about to make the sequence end at frame %ld, hence removing %ld keyframes. "
-        "Confirm ?",
-        static_cast<long>(frame), removing);
-    if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
-
-    // The hotspot keeps its place at the new last frame.
-    AddInterpolatedKeyframe(frame);
-    SetModified(true);
-    sequence->RemoveIf(
-        [frame](const CNamedItem& keyframe) { return keyframe.GetNumber() > frame; });
-    if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
-    return true;
+    return ConfirmTrim(
+        frame,
+        Format("You are about to make the sequence end at frame %ld, hence removing %ld "
+               "keyframes. Confirm ?",
+               static_cast<long>(frame), removing),
+        [frame](int32_t keyframe) { return keyframe > frame; });
 }
