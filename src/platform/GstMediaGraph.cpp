@@ -65,6 +65,7 @@ void GstMediaGraph::Teardown() {
     m_bRepaintQueued = false;
     m_nShownFrame = -1;
     m_nSurfaceFrame = -1;
+    m_endSerials.clear();
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
 }
 
@@ -177,9 +178,20 @@ bool GstMediaGraph::GetEvent(GraphEvent* event) {
     GstMiniPtr<GstMessage> message(gst_bus_pop(m_pBus.get()));
     if (!message) return false;
     switch (GST_MESSAGE_TYPE(message.get())) {
-        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_EOS: {
+            uint64_t serial = m_nSeekSerial;
+            {
+                std::lock_guard<std::mutex> lock(m_endSerialsLock);
+                if (!m_endSerials.empty()) {
+                    serial = m_endSerials.front();
+                    m_endSerials.pop_front();
+                }
+            }
+            // The video was sent elsewhere since it reached this end.
+            if (serial != m_nSeekSerial) return GetEvent(event);
             event->nCode = GraphEvent::kComplete;
             break;
+        }
         case GST_MESSAGE_ERROR: {
             GError* rawError = nullptr;
             gchar* rawDebug = nullptr;
@@ -219,7 +231,11 @@ GstBusSyncReply GstMediaGraph::OnBusMessage(GstBus*, GstMessage* message, gpoint
         case GST_MESSAGE_ERROR:
             graph->m_bErrorSeen = true;
             return GST_BUS_PASS;
-        case GST_MESSAGE_EOS:
+        case GST_MESSAGE_EOS: {
+            std::lock_guard<std::mutex> lock(graph->m_endSerialsLock);
+            graph->m_endSerials.push_back(graph->m_nSeekSerial);
+            return GST_BUS_PASS;
+        }
         case GST_MESSAGE_APPLICATION:
             return GST_BUS_PASS;
         default:

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,10 @@ private:
     std::atomic<int64_t> m_nShownFrame{-1};     // also set by seeks
     // Counts seeks: a picture whose delivery overlapped a seek is from before it.
     std::atomic<uint64_t> m_nSeekSerial{0};
+    // The seek serial at each end-of-stream message still on the bus, oldest first: an
+    // end reached before a seek is no longer true once it is popped.
+    std::mutex m_endSerialsLock;
+    std::deque<uint64_t> m_endSerials;
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
 
     // Appsink thread only (and teardown once the pipeline has stopped): the last

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "platform/MediaGraph.h"
 #include "platform/Surface.h"
@@ -210,9 +211,11 @@ TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
     GraphEvent last;
     PlayToEnd(*graph, &last);
     ASSERT_EQ(last.nCode, GraphEvent::kComplete);
-    // What the loop mode does: stop, run, rewind. The old end must not come back.
+    // What the loop mode does: stop, run, rewind. Running from the last frame reaches
+    // the end again at once; the rewind overtakes that end, which must not be announced.
     ASSERT_TRUE(graph->Stop());
     ASSERT_TRUE(graph->Run());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(graph->PutCurrentPosition(0.0));
     // Stopping shows the last frame again, and that repaint may still be queued.
     std::vector<int> frames = PlayToEnd(*graph, &last);

@@ -281,15 +281,17 @@ TEST_P(RealGraphViewTest, EndOfStreamStopsOrWithLoopRestarts) {
 
     // Play after the end starts again from the beginning.
     view.Play();
-    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
     ExpectShows(0);
+    PumpFor(view, 150);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
 
     // With loop on, the end leads straight back to the beginning.
     view.ToggleLoop();
     ASSERT_TRUE(view.SeekTo(view.FrameToTime(25)));
     ExpectShows(25);
     log.codes.clear();
-    ASSERT_TRUE(PumpUntil(view, [&] { return log.Saw(GraphEvent::kComplete); }));
+    ASSERT_TRUE(PumpUntil(view, [&] { return log.Saw(GraphEvent::kComplete); }))
+        << "shown: " << Describe(log.pictures);
     EXPECT_EQ(view.GetPlayState(), PlayState::Running);
     ExpectShows(0);
     std::vector<int> pictures = NextPictures(3);
