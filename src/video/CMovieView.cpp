@@ -168,67 +168,47 @@ void CMovieView::RecoverLostSurfaces() {
 
 // --- Document side -------------------------------------------------------------------
 
+namespace {
+
+bool IsEffectCommand(int commandId) {
+    return commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast;
+}
+
+}  // namespace
+
+// The video commands the view carries out, besides the effects, each with its action.
+const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
+    static const VideoCommand kCommands[] = {
+        {cmd::kOpenVideo, [](CMovieView& view) { view.ReopenVideo(); }},
+        {cmd::kStepBackward, [](CMovieView& view) { view.StepBackward(false); }},
+        {cmd::kStepForward, [](CMovieView& view) { view.StepForward(false); }},
+        {cmd::kPlay, [](CMovieView& view) { view.Play(); }},
+        {cmd::kPause, [](CMovieView& view) { view.PauseIfRunning(); }},
+        {cmd::kStop, [](CMovieView& view) { view.StopAndRewind(); }},
+        {cmd::kPlayPause, [](CMovieView& view) { view.TogglePlayPause(); }},
+        {cmd::kSetMarkIn, [](CMovieView& view) { view.MarkInHere(); }},
+        {cmd::kSetMarkOut, [](CMovieView& view) { view.MarkOutHere(); }},
+        {cmd::kResetMarkIn, [](CMovieView& view) { view.ResetMarkIn(); }},
+        {cmd::kResetMarkOut, [](CMovieView& view) { view.ResetMarkOut(); }},
+        {cmd::kGoMarkIn, [](CMovieView& view) { view.GoMarkIn(); }},
+        {cmd::kGoMarkOut, [](CMovieView& view) { view.GoMarkOut(); }},
+        {cmd::kLoop, [](CMovieView& view) { view.ToggleLoop(); }},
+        {cmd::kRecord, [](CMovieView& view) { view.ToggleRecording(); }},
+        {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
+        {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
+        {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
+    };
+    for (const VideoCommand& command : kCommands) {
+        if (command.nId == commandId) return &command;
+    }
+    return nullptr;
+}
+
 void CMovieView::OnVideoCommand(int commandId) {
-    switch (commandId) {
-        case cmd::kOpenVideo:
-            ReopenVideo();
-            break;
-        case cmd::kStepBackward:
-            StepBackward(false);
-            break;
-        case cmd::kStepForward:
-            StepForward(false);
-            break;
-        case cmd::kPlay:
-            Play();
-            break;
-        case cmd::kPause:
-            PauseIfRunning();
-            break;
-        case cmd::kStop:
-            StopAndRewind();
-            break;
-        case cmd::kPlayPause:
-            TogglePlayPause();
-            break;
-        case cmd::kSetMarkIn:
-            MarkInHere();
-            break;
-        case cmd::kSetMarkOut:
-            MarkOutHere();
-            break;
-        case cmd::kResetMarkIn:
-            ResetMarkIn();
-            break;
-        case cmd::kResetMarkOut:
-            ResetMarkOut();
-            break;
-        case cmd::kGoMarkIn:
-            GoMarkIn();
-            break;
-        case cmd::kGoMarkOut:
-            GoMarkOut();
-            break;
-        case cmd::kLoop:
-            ToggleLoop();
-            break;
-        case cmd::kRecord:
-            ToggleRecording();
-            break;
-        case cmd::kToggleHotspot:
-            ToggleHotspot();
-            break;
-        case cmd::kViewTimecode:
-            ToggleTimecode();
-            break;
-        case cmd::kSound:
-            SwitchSound();
-            break;
-        default:
-            if (commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast) {
-                SelectEffect(commandId);
-            }
-            break;
+    if (IsEffectCommand(commandId)) {
+        SelectEffect(commandId);
+    } else if (const VideoCommand* command = FindVideoCommand(commandId)) {
+        command->run(*this);
     }
 }
 
@@ -267,27 +247,5 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
 }
 
 bool CMovieView::HandlesVideoCommand(int commandId) {
-    switch (commandId) {
-        case cmd::kOpenVideo:
-        case cmd::kStepBackward:
-        case cmd::kStepForward:
-        case cmd::kPlay:
-        case cmd::kPause:
-        case cmd::kStop:
-        case cmd::kPlayPause:
-        case cmd::kSetMarkIn:
-        case cmd::kSetMarkOut:
-        case cmd::kResetMarkIn:
-        case cmd::kResetMarkOut:
-        case cmd::kGoMarkIn:
-        case cmd::kGoMarkOut:
-        case cmd::kLoop:
-        case cmd::kRecord:
-        case cmd::kToggleHotspot:
-        case cmd::kViewTimecode:
-        case cmd::kSound:
-            return true;
-        default:
-            return commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast;
-    }
+    return IsEffectCommand(commandId) || FindVideoCommand(commandId) != nullptr;
 }

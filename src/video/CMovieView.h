@@ -208,6 +208,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct VideoCommand {
+        int nId;
+        void (*run)(CMovieView& view);
+    };
+    // The entry for a video command other than an effect; null for any other id.
+    static const VideoCommand* FindVideoCommand(int commandId);
+
     // Graph building.
     bool CreateGraph();
     void ReleaseGraph();
