@@ -10,6 +10,7 @@
 #include "doc/CommandIds.h"
 #include "support/FakeDocWindows.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -51,17 +52,8 @@ protected:
 
 class DocFilesTest : public DocCommandsTest {
 protected:
-    DocFilesTest() {
-        m_dir =
-            fs::temp_directory_path() /
-            ("reelmark-doc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    ~DocFilesTest() override { fs::remove_all(m_dir); }
-
-    fs::path m_dir;
+    TempDir m_temp;
+    const fs::path m_dir = m_temp.Path();
 };
 
 // --- Title, modified state and saving --------------------------------------------

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <stdexcept>
 
 #include "platform/GstRef.h"
 #include "platform/Surface.h"
@@ -92,18 +90,6 @@ GstElement* Launch(const std::string& description, std::string* error) {
 }
 
 }  // namespace
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "reelmark-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary directory");
-    m_strPath = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_strPath, ignored);
-}
 
 const char* ExtensionOf(Container container) {
     switch (container) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "support/TempDir.h"
+
 class Surface;
 
 // Small video clips made for tests, whose pictures carry their own frame number: the
@@ -25,20 +27,6 @@ struct ClipRecipe {
     bool bBusy = false;
     // Matroska only: no frame rate in the file, only the timestamps.
     bool bNoFrameRate = false;
-};
-
-// A fresh directory, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_strPath; }
-    std::string File(const std::string& name) const { return m_strPath + "/" + name; }
-
-private:
-    std::string m_strPath;
 };
 
 // Writes the clip to path; false with a reason in *error when that fails.

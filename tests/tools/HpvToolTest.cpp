@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,11 +38,7 @@ protected:
     void SetUp() override {
         m_tool = fs::path(REELMARK_BIN_DIR) / "hpvtool";
         ASSERT_TRUE(fs::exists(m_tool));
-        std::string pattern = (fs::temp_directory_path() / "hpvtool-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     struct Outcome {
         int nStatus = -1;
@@ -69,7 +67,8 @@ protected:
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     fs::path m_tool;
-    fs::path m_dir;
+    TempDir m_temp;
+    const fs::path m_dir = m_temp.Path();
 };
 
 const std::string kExample =
