@@ -133,8 +133,44 @@ bool GstMediaGraph::WaitForPreroll() {
         if (ret == GST_STATE_CHANGE_SUCCESS) return m_bVideoLinked;
         // Every stream is known and none is a picture: an audio file, for instance.
         if (m_bNoMorePads && !m_bVideoLinked) return false;
+        // A demuxer that fails at once, while the decoder is still trying it out, stops
+        // without a word: the decoder drops errors from elements on trial.
+        if (!m_bVideoLinked && DecoderStalled()) return false;
     }
     return false;
+}
+
+bool GstMediaGraph::DecoderStalled() {
+    struct Tasks {
+        bool bPaused = false;
+        bool bStarted = false;
+    } tasks;
+    auto visitElement = [](const GValue* item, gpointer data) {
+        GstIterator* pads = gst_element_iterate_pads(GST_ELEMENT(g_value_get_object(item)));
+        auto visitPad = [](const GValue* pad, gpointer data) {
+            auto* tasks = static_cast<Tasks*>(data);
+            // A stopped task is gone from its pad: only paused and started ones show.
+            switch (gst_pad_get_task_state(GST_PAD(g_value_get_object(pad)))) {
+                case GST_TASK_STARTED:
+                    tasks->bStarted = true;
+                    break;
+                case GST_TASK_PAUSED:
+                    tasks->bPaused = true;
+                    break;
+                default:
+                    break;
+            }
+        };
+        // Visiting a pad twice after a resync changes nothing.
+        while (gst_iterator_foreach(pads, visitPad, data) == GST_ITERATOR_RESYNC)
+            gst_iterator_resync(pads);
+        gst_iterator_free(pads);
+    };
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(m_pDecoder));
+    while (gst_iterator_foreach(elements, visitElement, &tasks) == GST_ITERATOR_RESYNC)
+        gst_iterator_resync(elements);
+    gst_iterator_free(elements);
+    return tasks.bPaused && !tasks.bStarted;
 }
 
 bool GstMediaGraph::ReadVideoFormat() {

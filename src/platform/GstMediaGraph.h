@@ -65,6 +65,8 @@ public:
 private:
     void Teardown();
     bool WaitForPreroll();
+    // Whether the decoder's streaming has come to a halt: some task paused, none running.
+    bool DecoderStalled();
     bool ReadVideoFormat();
     // Frame rate and duration from the timestamps, for files that do not state them.
     void FillInFromTimestamps(const std::string& path);
