@@ -77,20 +77,12 @@ void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
 class MediaGraphTest : public testing::TestWithParam<Container> {
 protected:
     static void SetUpTestSuite() {
-        s_pDir = std::make_unique<TempDir>();
-        for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
-            ClipRecipe recipe;
-            recipe.container = container;
-            recipe.nFrames = kFrames;
-            recipe.bAudio = true;
-            std::string error;
-            ASSERT_TRUE(MakeClip(Clip(container), recipe, &error)) << error;
-        }
+        s_pClips = std::make_unique<ContainerClips>();
+        std::string error;
+        ASSERT_TRUE(s_pClips->Make(kFrames, &error)) << error;
     }
-    static void TearDownTestSuite() { s_pDir.reset(); }
-    static std::string Clip(Container container) {
-        return s_pDir->File(std::string("clip") + ExtensionOf(container));
-    }
+    static void TearDownTestSuite() { s_pClips.reset(); }
+    static std::string Clip(Container container) { return s_pClips->Clip(container); }
 
     // A graph on the parameter's clip, paused on its first picture.
     std::unique_ptr<MediaGraph> OpenPaused(bool bSound = false) {
@@ -103,9 +95,9 @@ protected:
     }
     double tpf = 0.0;
 
-    static std::unique_ptr<TempDir> s_pDir;
+    static std::unique_ptr<ContainerClips> s_pClips;
 };
-std::unique_ptr<TempDir> MediaGraphTest::s_pDir;
+std::unique_ptr<ContainerClips> MediaGraphTest::s_pClips;
 
 TEST_P(MediaGraphTest, DescribesTheVideo) {
     auto graph = OpenPaused();

@@ -204,6 +204,21 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
     return RunToEnd(pipeline.get(), error);
 }
 
+bool ContainerClips::Make(int nFrames, std::string* error) {
+    for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
+        ClipRecipe recipe;
+        recipe.container = container;
+        recipe.nFrames = nFrames;
+        recipe.bAudio = true;
+        if (!MakeClip(Clip(container), recipe, error)) return false;
+    }
+    return true;
+}
+
+std::string ContainerClips::Clip(Container container) const {
+    return m_dir.File(std::string("clip") + ExtensionOf(container));
+}
+
 bool MakeAudioOnlyFile(const std::string& path, std::string* error) {
     GstPtr<GstElement> pipeline(
         Launch("audiotestsrc num-buffers=20 samplesperbuffer=2400 ! "

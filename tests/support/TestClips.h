@@ -36,6 +36,19 @@ bool MakeAudioOnlyFile(const std::string& path, std::string* error);
 // The usual file extension of the container.
 const char* ExtensionOf(Container container);
 
+// An AVI, a MOV and an MPEG clip of the same frames with a sound track, in a folder of
+// their own that other test files may share.
+class ContainerClips {
+public:
+    // False with a reason in *error when a clip cannot be made.
+    bool Make(int nFrames, std::string* error);
+    std::string Clip(Container container) const;
+    std::string File(const std::string& name) const { return m_dir.File(name); }
+
+private:
+    TempDir m_dir;
+};
+
 // Draws frame number `index` into a 32-bit BGRx picture.
 void DrawFrameIndex(uint8_t* pixels, int width, int height, int stride, int index, bool bBusy);
 // The frame number carried by the picture in the surface, -1 when it carries none.

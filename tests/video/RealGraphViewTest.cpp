@@ -39,27 +39,19 @@ QApplication& App() {
 class ClipsEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        m_pDir = std::make_unique<TempDir>();
-        for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
-            ClipRecipe recipe;
-            recipe.container = container;
-            recipe.nFrames = kFrames;
-            recipe.bAudio = true;
-            std::string error;
-            ASSERT_TRUE(MakeClip(Clip(container), recipe, &error)) << error;
-        }
+        m_pClips = std::make_unique<ContainerClips>();
+        std::string error;
+        ASSERT_TRUE(m_pClips->Make(kFrames, &error)) << error;
     }
-    void TearDown() override { m_pDir.reset(); }
+    void TearDown() override { m_pClips.reset(); }
 
-    static std::string Clip(Container container) {
-        return s_pThis->m_pDir->File(std::string("clip") + ExtensionOf(container));
-    }
-    static std::string File(const std::string& name) { return s_pThis->m_pDir->File(name); }
+    static std::string Clip(Container container) { return s_pThis->m_pClips->Clip(container); }
+    static std::string File(const std::string& name) { return s_pThis->m_pClips->File(name); }
 
     ClipsEnvironment() { s_pThis = this; }
 
 private:
-    std::unique_ptr<TempDir> m_pDir;
+    std::unique_ptr<ContainerClips> m_pClips;
     static ClipsEnvironment* s_pThis;
 };
 ClipsEnvironment* ClipsEnvironment::s_pThis = nullptr;
