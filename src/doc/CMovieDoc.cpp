@@ -1,9 +1,9 @@
 #include "doc/CMovieDoc.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "doc/CommandIds.h"
+#include "doc/TypedNumber.h"
 #include "platform/Prompt.h"
 
 namespace {
@@ -173,24 +173,6 @@ void CMovieDoc::OnCloseSequenceFile() {
     m_bHasFilePath = false;
     SetModified(false);
 }
-
-namespace {
-// Reads a number as typed by the user: leading blanks, an optional sign, then digits
-// up to the first other character; 0 when there are none. Values beyond 32 bits
-// saturate rather than wrap, so a huge entry stays out of range instead of becoming
-// some valid frame.
-int64_t ParseTypedNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 32);
-    }
-    return bNegative ? -value : value;
-}
-}  // namespace
 
 void CMovieDoc::OnFrameNumberEdited() {
     if (!m_pFrame) return;

@@ -1,31 +1,16 @@
 // The frame clock: position, frames, marks, play state, stepping, sliders and rate.
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "doc/CMovieDoc.h"
+#include "doc/TypedNumber.h"
 #include "video/CMovieView.h"
 #include "video/ViewInterfaces.h"
 
 namespace {
-
-// A number typed by the user: leading blanks, an optional sign, the digits up to the
-// first other character; 0 when there are none. Saturates instead of overflowing.
-int64_t ParseLeadingNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
-    int64_t value = 0;
-    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = std::min(kLimit, value * 10 + (text[i] - '0'));
-    }
-    return bNegative ? -value : value;
-}
 
 int SliderValue(double fraction) { return static_cast<int>(fraction * CMovieView::kSliderMax); }
 
@@ -208,12 +193,12 @@ void CMovieView::StepBy(int64_t count, bool bWithinMarks) {
 }
 
 void CMovieView::StepBackward(bool bWithinMarks) {
-    const int64_t count = ParseLeadingNumber(m_pFrame ? m_pFrame->GetStepBoxText() : "");
+    const int64_t count = ParseTypedNumber(m_pFrame ? m_pFrame->GetStepBoxText() : "");
     if (count > -1) StepBy(count, bWithinMarks);
 }
 
 void CMovieView::StepForward(bool bWithinMarks) {
-    const int64_t count = ParseLeadingNumber(m_pFrame ? m_pFrame->GetStepBoxText() : "");
+    const int64_t count = ParseTypedNumber(m_pFrame ? m_pFrame->GetStepBoxText() : "");
     if (count > -1) StepBy(-count, bWithinMarks);
 }
 
