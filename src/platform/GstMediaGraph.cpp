@@ -65,6 +65,7 @@ void GstMediaGraph::Teardown() {
     m_bRepaintQueued = false;
     m_nShownFrame = -1;
     m_nSurfaceFrame = -1;
+    m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
 }
@@ -241,13 +242,7 @@ bool GstMediaGraph::GetEvent(GraphEvent* event) {
         case GST_MESSAGE_APPLICATION: {
             const GstStructure* s = gst_message_get_structure(message.get());
             if (gst_structure_has_name(s, kRepaintMessage)) {
-                // Cleared before the view copies the surface, so that a picture
-                // arriving meanwhile announces itself again.
-                m_bRepaintQueued = false;
-                // A seek or step made since this was posted already counts its frame
-                // as shown: the picture in the surface is the old one, and would show
-                // under the new frame number. The new picture announces itself.
-                if (!SurfaceHoldsShownFrame()) return GetEvent(event);
+                if (!TakeNewPicture()) return GetEvent(event);
                 event->nCode = GraphEvent::kRepaint;
                 event->pSurface = m_pSurface.get();
             } else if (gst_structure_has_name(s, kUserAbortMessage)) {
@@ -442,11 +437,20 @@ std::vector<std::string> GstMediaGraph::GetElementNames() {
     return names;
 }
 
-bool GstMediaGraph::SurfaceHoldsShownFrame() {
+bool GstMediaGraph::TakeNewPicture() {
+    // Under the surface's lock, as the renderer copies and announces its pictures: a
+    // picture copied in before this point is the one the view takes now, and one
+    // copied in after it announces itself again.
     m_pSurface->Lock();
-    const int64_t held = m_nSurfaceFrame;
+    m_bRepaintQueued = false;
+    const bool bNew = m_nSurfacePicture != m_nAnnouncedPicture;
+    m_nAnnouncedPicture = m_nSurfacePicture;
+    // A seek or step made since the repaint was posted already counts its frame as
+    // shown: the picture in the surface is the old one, and would show under the new
+    // frame number. The new picture announces itself.
+    const bool bShown = m_nSurfaceFrame == m_nShownFrame;
     m_pSurface->Unlock();
-    return held == m_nShownFrame;
+    return bNew && bShown;
 }
 
 // ---- streaming threads ----
@@ -559,16 +563,17 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
         std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
                     source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
     m_nSurfaceFrame = shown;
-    m_pSurface->Unlock();
-    gst_video_frame_unmap(&frame);
-
+    ++m_nSurfacePicture;
     // A seek went out while this picture was being copied: it is from before the
     // seek, and the picture of the new position announces itself.
-    if (m_nSeekSerial != serial) return;
-    m_nShownFrame = shown;
-    if (!m_bRepaintQueued.exchange(true)) {
-        gst_element_post_message(
-            m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
-                                                 gst_structure_new_empty(kRepaintMessage)));
+    if (m_nSeekSerial == serial) {
+        m_nShownFrame = shown;
+        if (!m_bRepaintQueued.exchange(true)) {
+            gst_element_post_message(
+                m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                                     gst_structure_new_empty(kRepaintMessage)));
+        }
     }
+    m_pSurface->Unlock();
+    gst_video_frame_unmap(&frame);
 }

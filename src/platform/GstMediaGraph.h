@@ -77,9 +77,10 @@ private:
     int64_t LastFrame();
     bool SeekToFrame(int64_t frame, double rate);
     bool IsSettled();
-    // Whether the renderer surface holds the frame counted as shown; not so between a
-    // seek or step and the arrival of its picture.
-    bool SurfaceHoldsShownFrame();
+    // For a repaint taken off the bus: clears the repaint in flight and tells whether the
+    // renderer surface holds a picture not announced yet, of the frame counted as shown
+    // (not so between a seek or step and the arrival of its picture).
+    bool TakeNewPicture();
 
     // Streaming-thread side.
     static void OnPadAdded(GstElement* decoder, GstPad* pad, gpointer self);
@@ -133,4 +134,6 @@ private:
     // appsink thread under the surface's lock.
     std::unique_ptr<Surface> m_pSurface;
     int64_t m_nSurfaceFrame = -1;
+    uint64_t m_nSurfacePicture = 0;    // pictures copied in so far
+    uint64_t m_nAnnouncedPicture = 0;  // the last of them announced to the view
 };

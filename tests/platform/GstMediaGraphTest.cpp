@@ -64,6 +64,9 @@ std::vector<int> PlayToEnd(MediaGraph& graph, GraphEvent* last) {
 // those losses; here order and completeness of the ends matter.)
 void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
     ASSERT_FALSE(frames.empty());
+    std::string shown;
+    for (int frame : frames) shown += std::to_string(frame) + " ";
+    SCOPED_TRACE("shown: " + shown);
     // The first picture too may be overtaken on a loaded machine, by one or two.
     EXPECT_GE(frames.front(), first);
     EXPECT_LE(frames.front(), first + 2);
