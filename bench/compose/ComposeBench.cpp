@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "video/compose/FrameCompositor.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -101,23 +102,6 @@ BENCHMARK(BM_OverlaysOnly)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly();
-
-// Keeps each benchmark's median time per iteration so the ratios can be printed at
-// the end. The machine is shared, so each benchmark runs several times and the
-// median stands for it.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_times[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> m_times;
-};
 
 }  // namespace
 

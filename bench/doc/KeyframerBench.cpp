@@ -10,6 +10,7 @@
 
 #include "doc/CMovieDoc.h"
 #include "platform/Prompt.h"
+#include "RatioReporter.h"
 
 namespace {
 
@@ -67,16 +68,6 @@ void BM_Keyframer(benchmark::State& state) {
 
 BENCHMARK(BM_OneAtATime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Keyframer)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> m_times;
-};
 
 }  // namespace
 
