@@ -34,6 +34,11 @@ install_missing_packages() {
 
 build() { # build <dir> [cmake options...]
   local dir=$1; shift
+  if command -v ccache >/dev/null; then
+    # Paths relative to the checkout, so that several checkouts share one cache.
+    export CCACHE_BASEDIR=$PWD
+    set -- -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+  fi
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
