@@ -1,0 +1,41 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+
+namespace {
+
+int PrintHelp(const std::vector<std::string>&) {
+    std::printf("Usage: reelmark [FILE...]\n"
+                "Authoring tool for clickable video. FILE is an HPV project or a video.\n\n"
+                "Options that run without a window:\n");
+    for (const BatchCommand& command : BatchCommands()) {
+        std::printf("  %.*s %.*s\n      %.*s\n", int(command.option.size()), command.option.data(),
+                    int(command.usage.size()), command.usage.data(), int(command.summary.size()),
+                    command.summary.data());
+    }
+    return 0;
+}
+
+int PrintVersion(const std::vector<std::string>&) {
+    std::printf("reelmark %s\n", REELMARK_VERSION);
+    return 0;
+}
+
+}  // namespace
+
+const std::vector<BatchCommand>& BatchCommands() {
+    static const std::vector<BatchCommand> commands = {
+        {"--help", "", "Print this help and exit.", PrintHelp},
+        {"--version", "", "Print the program's version and exit.", PrintVersion},
+    };
+    return commands;
+}
+
+std::optional<int> RunBatchCommand(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string_view option = argv[1];
+    for (const BatchCommand& command : BatchCommands()) {
+        if (command.option == option) return command.run({argv + 2, argv + argc});
+    }
+    return std::nullopt;
+}
