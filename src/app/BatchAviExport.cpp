@@ -159,7 +159,11 @@ int RunExportAvi(const std::vector<std::string>& args) {
     std::signal(SIGTERM, SIG_DFL);
     if (!result.bWritten) {
         std::cerr << avimsg::kFailed << '\n';
-        if (!result.strDetail.empty()) std::cerr << "reelmark: " << result.strDetail << '\n';
+        // The reason, unless the message above already gave it.
+        const std::vector<std::string>& said = project.Messages();
+        if (!result.strDetail.empty() &&
+            (said.empty() || said.back().find(result.strDetail) == std::string::npos))
+            std::cerr << "reelmark: " << result.strDetail << '\n';
         return 1;
     }
     std::fprintf(stdout, "%s: %d frames\n", arguments.strTarget.c_str(), result.nFrames);

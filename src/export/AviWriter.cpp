@@ -89,6 +89,7 @@ bool AddAviEncoderChain(GstBin* bin, StreamPurpose purpose, const std::string& s
     std::vector<GstElement*> chain;
     if (bVideo) {
         chain = {Make("videorate"), Make("videoconvert"), Make("videoscale")};
+        if (chain[1]) g_object_set(chain[1], "n-threads", 0u, nullptr);
     } else {
         chain = {Make("audioconvert"), Make("audioresample")};
     }

@@ -113,6 +113,7 @@ bool ExportSource::AddBranch(GstPad* pad, StreamPurpose purpose) {
     GstMiniPtr<GstCaps> caps;
     if (purpose == StreamPurpose::Video) {
         convert = gst_element_factory_make("videoconvert", nullptr);
+        if (convert) g_object_set(convert, "n-threads", 0u, nullptr);
         caps.reset(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
                                        GstFormatOf(m_videoFormat), nullptr));
     } else {

@@ -185,6 +185,27 @@ TEST_F(AviExportTest, TargetThatCannotBeCreatedIsToldAndNothingIsWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.Path()), {}), 2);
 }
 
+// Needs the right to mount a small file system; skipped where there is none.
+TEST_F(AviExportTest, FullDiskEndsTheExportWithTheReasonAndNoFile) {
+    const std::string small = m_dir.File("small");
+    std::filesystem::create_directory(small);
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs \"" + small + "\" 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    ExportSettings settings;
+    settings.nWidth = 128;
+    settings.nHeight = 96;
+    settings.strTargetPath = small + "/out.avi";
+    testclips::ClipRecipe recipe;
+    recipe.nFrames = 60;
+    const AviExportResult result = Export(Clip(recipe, "clip.avi"), settings);
+    const bool bEmpty = std::filesystem::is_empty(small);
+    std::system(("umount \"" + small + "\"").c_str());
+    EXPECT_FALSE(result.bWritten);
+    ASSERT_EQ(m_prompt.shown.size(), 1u);
+    EXPECT_EQ(m_prompt.shown[0].rfind(avimsg::kStopped, 0), 0u) << m_prompt.shown[0];
+    EXPECT_TRUE(bEmpty);
+}
+
 TEST_F(AviExportTest, FailedExportKeepsTheFileThatWasThere) {
     const std::string target = m_dir.File("out.avi");
     std::ofstream(target) << "keep";
