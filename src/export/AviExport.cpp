@@ -51,7 +51,6 @@ AviExportResult EncodeAvi(const ExportSettings& settings, AviExportContext& cont
         options.nFpsN = source.FpsN();
         options.nFpsD = source.FpsD();
     }
-    options.pixelFormat = source.VideoFormat();
     options.audioFormat = source.GetAudioFormat();
     options.strVideoEncoder = settings.strVideoCompressor;
     options.strAudioEncoder = settings.strAudioCompressor;

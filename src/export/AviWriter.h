@@ -8,7 +8,6 @@
 #include "export/ExportSettings.h"
 #include "export/StreamWriter.h"
 #include "platform/GstRef.h"
-#include "platform/PixelFormat.h"
 
 // Writes an AVI file of one video stream at the export size and one audio stream, each
 // raw or through a GStreamer encoder. The file is written under a temporary name in
@@ -23,7 +22,6 @@ public:
         int nHeight = 0;
         int nFpsN = 30;  // frame rate of the source
         int nFpsD = 1;
-        PixelFormat pixelFormat;  // of the frames handed in
         AudioFormat audioFormat;  // of the sound handed in
         std::string strVideoEncoder;  // element name; empty: raw 24-bit RGB
         std::string strAudioEncoder;  // element name; empty: raw PCM

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "export/ExportSource.h"
 #include "export/StreamWriter.h"
@@ -120,13 +119,18 @@ CStreamPump::Result CStreamPump::Run(ExportSource& source, int64_t start, int64_
     Result result = Result::Completed;
     // The writer hears of the end of the pictures at once (the muxer would wait for
     // more); the sound goes on in silence while pictures come, and ends with the run.
+    bool bVideoEndSent = false;
     auto endStream = [&](Entry* entry) {
         if (!entry || !entry->bRunning) return;
         entry->bRunning = false;
         --remaining;
         if (!m_pOutput) return;
-        if (entry->purpose == StreamPurpose::Video) m_pOutput->EndStream(entry->purpose);
-        else if (!WriteSilenceUpTo(m_llVideoEnd, format)) result = Result::OutputFailed;
+        if (entry->purpose == StreamPurpose::Video) {
+            m_pOutput->EndStream(StreamPurpose::Video);
+            bVideoEndSent = true;
+        } else if (!WriteSilenceUpTo(m_llVideoEnd, format)) {
+            result = Result::OutputFailed;
+        }
     };
 
     while (remaining > 0 && result == Result::Completed) {
@@ -169,15 +173,16 @@ CStreamPump::Result CStreamPump::Run(ExportSource& source, int64_t start, int64_
         if (m_pOutput && !WriteSample(sample, -m_llBase, format)) result = Result::OutputFailed;
     }
     if (result == Result::OutputFailed && m_pOutput) m_strError = m_pOutput->Error();
-    for (Entry& entry : m_entries) {
-        const bool bWasRunning = std::exchange(entry.bRunning, false);
-        if (!m_pOutput) continue;
-        if (entry.purpose == StreamPurpose::Audio) {
+    for (Entry& entry : m_entries) entry.bRunning = false;
+    // Every stream of the writer is ended, also one without an entry, or the muxer
+    // would wait for it.
+    if (m_pOutput) {
+        if (m_pOutput->HasStream(StreamPurpose::Audio)) {
             if (result == Result::Completed) WriteSilenceUpTo(m_llVideoEnd, format);
-            m_pOutput->EndStream(entry.purpose);
-        } else if (bWasRunning) {
-            m_pOutput->EndStream(entry.purpose);
+            m_pOutput->EndStream(StreamPurpose::Audio);
         }
+        if (m_pOutput->HasStream(StreamPurpose::Video) && !bVideoEndSent)
+            m_pOutput->EndStream(StreamPurpose::Video);
     }
     source.Stop();
     return result;

@@ -52,9 +52,9 @@ public:
     Next Pull(Sample* sample, StreamPurpose* ended, std::string* error);
     void Stop();
 
+private:
     static int Index(StreamPurpose purpose) { return purpose == StreamPurpose::Video ? 0 : 1; }
 
-private:
     struct Stream {
         GstElement* pSink = nullptr;  // owned by the pipeline
         bool bEnded = false;
