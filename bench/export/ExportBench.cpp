@@ -3,6 +3,7 @@
 // filters), MJPEG video and 22050 Hz stereo 16-bit PCM into an AVI file. Prints the
 // frames per second of both and their ratio (above 1: faster than ffmpeg).
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,20 @@ constexpr const char* kVideoEncoder = "jpegenc";
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
+// Processor seconds used so far by this process (all its threads) or by its finished
+// children: on a shared machine a steadier measure of the work than the wall clock.
+double CpuSeconds(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double dWall = -1;
+    double dCpu = -1;
+};
+
 bool MakeClip(const std::string& path) {
     return Run("gst-launch-1.0 -q -e videotestsrc num-buffers=" + std::to_string(kFrames) +
                " pattern=smpte horizontal-speed=4 ! video/x-raw,width=1280,height=720,"
@@ -49,10 +64,10 @@ void WriteProject(const std::string& path, const std::string& clip) {
     }
 }
 
-double SecondsOfOurs(const std::string& project, const std::string& target) {
+Timing TimeOurs(const std::string& project, const std::string& target) {
     std::ostringstream messages;
     ExportProject loaded(messages);
-    if (!loaded.Load(project)) return -1;
+    if (!loaded.Load(project)) return {};
     ExportSettings settings;
     settings.nWidth = 1280;
     settings.nHeight = 720;
@@ -62,29 +77,35 @@ double SecondsOfOurs(const std::string& project, const std::string& target) {
     settings.strVideoCompressor = kVideoEncoder;
     AviExportContext context{loaded.Doc(), loaded.EffectRunner(), loaded.GetPrompt()};
     const auto start = Clock::now();
+    const double cpu = CpuSeconds(RUSAGE_SELF);
     const AviExportResult result = EncodeAvi(settings, context);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Timing timing{std::chrono::duration<double>(Clock::now() - start).count(),
+                        CpuSeconds(RUSAGE_SELF) - cpu};
     if (!result.bWritten || result.nFrames != kFrames) {
         std::printf("our export failed (%d frames): %s\n", result.nFrames, result.strDetail.c_str());
-        return -1;
+        return {};
     }
-    return seconds;
+    return timing;
 }
 
-double SecondsOfFfmpeg(const std::string& clip, const std::string& target) {
+Timing TimeFfmpeg(const std::string& clip, const std::string& target) {
     std::string boxes;
     for (int i = 0; i < 3; ++i) {
         boxes += std::string(i ? "," : "") + "drawbox=x=" + std::to_string(160 + 320 * i) +
                  ":y=108:w=256:h=216:color=white:t=3";
     }
     const auto start = Clock::now();
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     if (!Run("ffmpeg -nostdin -y -v error -i \"" + clip + "\" -vf " + boxes +
              " -c:v mjpeg -c:a pcm_s16le -ar 22050 -ac 2 \"" + target + "\""))
-        return -1;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+        return {};
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            CpuSeconds(RUSAGE_CHILDREN) - cpu};
 }
 
-double Median(std::vector<double> values) {
+double Median(const std::vector<Timing>& timings, double Timing::*field) {
+    std::vector<double> values;
+    for (const Timing& timing : timings) values.push_back(timing.*field);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -104,19 +125,25 @@ int main() {
     }
     WriteProject(project, clip);
     // Alternate the two, so that both see the same load of a shared machine.
-    std::vector<double> ours, theirs;
+    std::vector<Timing> ours, theirs;
     for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(SecondsOfOurs(project, (dir / "ours.avi").string()));
-        theirs.push_back(SecondsOfFfmpeg(clip, (dir / "ffmpeg.avi").string()));
+        ours.push_back(TimeOurs(project, (dir / "ours.avi").string()));
+        theirs.push_back(TimeFfmpeg(clip, (dir / "ffmpeg.avi").string()));
     }
     std::filesystem::remove_all(dir);
-    if (*std::min_element(ours.begin(), ours.end()) < 0 ||
-        *std::min_element(theirs.begin(), theirs.end()) < 0)
+    auto failed = [](const Timing& timing) { return timing.dWall < 0; };
+    if (std::any_of(ours.begin(), ours.end(), failed) ||
+        std::any_of(theirs.begin(), theirs.end(), failed))
         return 1;
-    const double oursFps = kFrames / Median(ours), theirsFps = kFrames / Median(theirs);
+    const double oursFps = kFrames / Median(ours, &Timing::dWall);
+    const double theirsFps = kFrames / Median(theirs, &Timing::dWall);
+    const double oursCpu = 1000 * Median(ours, &Timing::dCpu) / kFrames;
+    const double theirsCpu = 1000 * Median(theirs, &Timing::dCpu) / kFrames;
     std::printf("AVI export, 1280x720 H.264 -> MJPEG (%s) + PCM, 3 effects, %d frames:\n",
                 kVideoEncoder, kFrames);
     std::printf("  reelmark %.1f frames/s, ffmpeg %.1f frames/s, ratio %.2f (goal >= 1.0)\n",
                 oursFps, theirsFps, oursFps / theirsFps);
+    std::printf("  processor time per frame: reelmark %.1f ms, ffmpeg %.1f ms, ratio %.2f\n",
+                oursCpu, theirsCpu, theirsCpu / oursCpu);
     return 0;
 }
