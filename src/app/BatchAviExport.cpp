@@ -82,8 +82,10 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments
 class TerminalMonitor : public IExportMonitor {
 public:
     TerminalMonitor() : m_bTerminal(::isatty(STDERR_FILENO) == 1) {}
-    ~TerminalMonitor() override {
+    // Ends the bar's line, before anything else is printed.
+    void EndLine() {
         if (m_bTerminal && m_bDrawn) std::fputc('\n', stderr);
+        m_bDrawn = false;
     }
     void SetFrameCount(int frameCount) override { m_nFrameCount = frameCount; }
     void ShowFrame(const Surface&, int frame) override {
@@ -157,6 +159,7 @@ int RunExportAvi(const std::vector<std::string>& args) {
     const AviExportResult result = EncodeAvi(settings, context);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    monitor.EndLine();
     if (!result.bWritten) {
         std::cerr << avimsg::kFailed << '\n';
         // The reason, unless the message above already gave it.
