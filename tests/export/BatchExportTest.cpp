@@ -74,6 +74,8 @@ TEST_F(BatchExportTest, BadRequestsFailWithTheReasonAndWriteNothing) {
              Case{project + " " + Quoted(target) + " --video-encoder lamemp3enc", 2,
                   "lamemp3enc is not a video encoder"},
              Case{Quoted(m_dir.File("missing.hpv")) + " " + Quoted(target), 1, ""},
+             Case{project + " " + Quoted(target) + " --size 0x48", 1,
+                  "The frame size must be between 1 and 8192"},
              Case{project + " " + Quoted(m_dir.File("no folder/out.avi")), 1,
                   "Error:  Unable to create desired target filename."},
          }) {
