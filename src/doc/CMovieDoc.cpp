@@ -162,16 +162,21 @@ void CMovieDoc::OnNextSequence() {
     SelectSequenceFromSelector();
 }
 
-void CMovieDoc::OnCloseSequenceFile() {
-    if (!AskToSaveBeforeLosing()) return;
+void CMovieDoc::StartFreshDocument() {
     if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
     m_pCurrentSequence = nullptr;
     m_pSequences = std::make_unique<CItemList>();
-    NewSequence();
+    AddDefaultSequence();
     m_strFilePath = kDefaultFileName;
     m_strFileName = kDefaultFileName;
     m_bHasFilePath = false;
     SetModified(false);
+}
+
+void CMovieDoc::OnCloseSequenceFile() {
+    if (!AskToSaveBeforeLosing()) return;
+    StartFreshDocument();
+    if (m_pView) m_pView->SetMarks(0, 0);
 }
 
 void CMovieDoc::OnFrameNumberEdited() {
