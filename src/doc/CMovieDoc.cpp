@@ -191,14 +191,11 @@ void CMovieDoc::OnFrameNumberEdited() {
 }
 
 void CMovieDoc::OnReopenVideo() {
-    if (!m_pView) return;
+    if (!m_pView || !AskToSaveBeforeLosing()) return;
     m_pView->OpenVideo(std::nullopt);
     if (!m_pView->IsVideoLoaded()) return;
-    // The sequences belonged to the previous video.
-    if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
-    m_pCurrentSequence = nullptr;
-    m_pSequences->RemoveAll();
-    AddDefaultSequence();
+    // The sequences and the file belonged to the previous video.
+    StartFreshDocument();
 }
 
 void CMovieDoc::ForwardToView(int commandId) {
