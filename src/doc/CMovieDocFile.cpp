@@ -1,5 +1,6 @@
 // Reading and writing HPV files.
 #include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
 #include "hpv/HpvFormat.h"
 #include "hpv/HpvReader.h"
 #include "hpv/HpvWriter.h"
@@ -97,6 +98,7 @@ void CMovieDoc::ReadSequenceFile(const std::string& path, int fd) {
                 int32_t first = m_pCurrentSequence->GetFirstFrame();
                 m_pView->SetMarks(first, m_pCurrentSequence->GetLastFrame());
             }
+            if (m_pView) m_pView->SelectEffect(cmd::kEffectFirst + m_pCurrentSequence->m_nEffect);
         }
     } else {
         std::string message = HpvReader::MessageFor(result);
