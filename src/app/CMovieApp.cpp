@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "app/CAboutDialog.h"
+#include "app/CAviEncoderDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CShotView.h"
 #include "app/FrameCommandIds.h"
@@ -51,6 +52,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->setObjectName("MovieView");
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
+    m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
     m_pFrame->CreateClient(m_pMovieView, m_pShotView);
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/BatchAviExport.h"
+
 namespace {
 
 int PrintHelp(const std::vector<std::string>&) {
@@ -27,6 +29,12 @@ const std::vector<BatchCommand>& BatchCommands() {
     static const std::vector<BatchCommand> commands = {
         {"--help", "", "Print this help and exit.", PrintHelp},
         {"--version", "", "Print the program's version and exit.", PrintVersion},
+        {"--export-avi",
+         "PROJECT.hpv OUT.avi [--size WxH] [--video-encoder NAME|none] [--audio-encoder NAME|none]",
+         "Export the project's video with its sequences' effects burnt in as an AVI file.",
+         RunExportAvi},
+        {"--list-encoders", "", "List the encoders --export-avi can use, video then audio.",
+         RunListEncoders},
     };
     return commands;
 }
