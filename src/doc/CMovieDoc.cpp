@@ -185,9 +185,9 @@ void CMovieDoc::OnFrameNumberEdited() {
     m_pView->SeekTo(m_pView->FrameToTime(static_cast<int>(frame)));
 }
 
-void CMovieDoc::OnReopenVideo() {
+void CMovieDoc::OnReopenVideo(const std::optional<std::string>& path) {
     if (!m_pView) return;
-    m_pView->OpenVideo(std::nullopt);
+    m_pView->OpenVideo(path);
     if (!m_pView->IsVideoLoaded()) return;
     // The sequences belonged to the previous video.
     if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
