@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "effects/EffectLibrary.h"
+
 namespace {
 
 int PrintHelp(const std::vector<std::string>&) {
@@ -18,6 +20,10 @@ int PrintHelp(const std::vector<std::string>&) {
 
 int PrintVersion(const std::vector<std::string>&) {
     std::printf("reelmark %s\n", REELMARK_VERSION);
+    // Which effects library a start would load: what an installer wants to check.
+    EffectLibrary effects;
+    if (effects.Load()) std::printf("Visual effects library: %s\n", effects.LoadedPath().c_str());
+    if (!effects.LoadMessage().empty()) std::printf("%s\n", effects.LoadMessage().c_str());
     return 0;
 }
 
