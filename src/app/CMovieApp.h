@@ -45,7 +45,9 @@ public:
     // How a further file named on the command line gets a window of its own (default:
     // the program started again on it).
     using InstanceLauncher = std::function<void(const QString& file)>;
-    void SetInstanceLauncher(InstanceLauncher launcher) { m_instanceLauncher = std::move(launcher); }
+    void SetInstanceLauncher(InstanceLauncher launcher) {
+        m_instanceLauncher = std::move(launcher);
+    }
 
     // Start-up; arguments as QApplication::arguments() gives them. False ends the
     // program at once.

@@ -32,7 +32,9 @@ int PrintVersion(const std::vector<std::string>&) {
 const std::vector<BatchCommand>& BatchCommands() {
     static const std::vector<BatchCommand> commands = {
         {"--help", "", "Print this help and exit.", PrintHelp},
-        {"--version", "", "Print the program's version and exit.", PrintVersion},
+        {"--version", "",
+         "Print the program's version and the effects library it would load, and exit.",
+         PrintVersion},
     };
     return commands;
 }

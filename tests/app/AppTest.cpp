@@ -302,7 +302,8 @@ protected:
     void PrepareStart() override {
         m_strClip = m_dir.filePath("clip.avi").toStdString();
         std::ofstream(m_strClip) << "the fake graph does not read it";
-        m_arguments << QString::fromStdString(m_strClip) << "second.mov" << "third.hpv";
+        m_arguments << QString::fromStdString(m_strClip) << "second.mov"
+                    << "third.hpv";
     }
 
     std::string m_strClip;

@@ -67,9 +67,8 @@ const std::vector<std::string> kInstalledFiles = {
 // helpers or headers that slipped into the install would show here.
 std::vector<std::string> Misplaced(const std::vector<std::string>& files) {
     const std::vector<std::string> places = {
-        "bin/reelmark",       "bin/hpvtool",          kPluginDir + "/",
-        "share/applications/", "share/mime/packages/", "share/icons/hicolor/",
-        "share/man/man1/",     "share/doc/reelmark/",
+        "bin/reelmark",         "bin/hpvtool",          kPluginDir + "/",  "share/applications/",
+        "share/mime/packages/", "share/icons/hicolor/", "share/man/man1/", "share/doc/reelmark/",
     };
     std::vector<std::string> misplaced;
     for (const std::string& file : files) {
@@ -83,7 +82,8 @@ std::vector<std::string> Misplaced(const std::vector<std::string>& files) {
 std::vector<std::string> Missing(const std::vector<std::string>& files) {
     std::vector<std::string> missing;
     for (const std::string& expected : kInstalledFiles) {
-        if (std::find(files.begin(), files.end(), expected) == files.end()) missing.push_back(expected);
+        if (std::find(files.begin(), files.end(), expected) == files.end())
+            missing.push_back(expected);
     }
     return missing;
 }
@@ -97,9 +97,9 @@ class InstallTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_pPrefix = std::make_unique<TempDir>();
-        const Outcome install = RunCommand(std::string(REELMARK_CMAKE) +
-                                           " --install " REELMARK_BUILD_DIR " --prefix " +
-                                           Prefix().string());
+        const Outcome install =
+            RunCommand(std::string(REELMARK_CMAKE) + " --install " REELMARK_BUILD_DIR " --prefix " +
+                       Prefix().string());
         ASSERT_EQ(install.nStatus, 0) << install.strOutput;
     }
     static void TearDownTestSuite() { s_pPrefix.reset(); }
@@ -166,8 +166,8 @@ TEST_F(InstallTest, DesktopEntryIsValidAndOffersProjectsAndVideos) {
     for (const char* line : {"\nName=Reelmark\n", "\nExec=reelmark %f\n", "\nIcon=reelmark\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     }
-    for (const char* type : {"=text/x-reelmark-hpv;", ";video/x-msvideo;", ";video/quicktime;",
-                             ";video/mpeg;"}) {
+    for (const char* type :
+         {"=text/x-reelmark-hpv;", ";video/x-msvideo;", ";video/quicktime;", ";video/mpeg;"}) {
         EXPECT_NE(text.find(type), std::string::npos) << type;
     }
 }
@@ -222,9 +222,9 @@ TEST_F(InstallTest, ManualPagesCarryTheVersionAndRenderWithoutWarnings) {
 
 TEST(PackageTest, DebianPackageHoldsTheInstalledTreeAndNamesWhatItNeeds) {
     TempDir out;
-    const Outcome pack = RunCommand(std::string(REELMARK_CPACK) + " -G DEB --config " +
-                                    REELMARK_BUILD_DIR "/CPackConfig.cmake -B " +
-                                    out.Path().string());
+    const Outcome pack =
+        RunCommand(std::string(REELMARK_CPACK) + " -G DEB --config " +
+                   REELMARK_BUILD_DIR "/CPackConfig.cmake -B " + out.Path().string());
     ASSERT_EQ(pack.nStatus, 0) << pack.strOutput;
     const std::string architecture = RunCommand("dpkg --print-architecture").strOutput;
     const fs::path deb = out.Path() / ("reelmark_" REELMARK_VERSION "_" +
@@ -243,10 +243,11 @@ TEST(PackageTest, DebianPackageHoldsTheInstalledTreeAndNamesWhatItNeeds) {
     EXPECT_EQ(Missing(files), std::vector<std::string>{});
     EXPECT_EQ(Misplaced(files), std::vector<std::string>{});
 
-    const std::string depends = RunCommand("dpkg-deb --field " + deb.string() + " Depends").strOutput;
-    for (const char* package : {"libqt6widgets6", "libgstreamer1.0-0", "libc6", "qt6-qpa-plugins",
-                                "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good",
-                                "gstreamer1.0-libav"}) {
+    const std::string depends =
+        RunCommand("dpkg-deb --field " + deb.string() + " Depends").strOutput;
+    for (const char* package :
+         {"libqt6widgets6", "libgstreamer1.0-0", "libc6", "qt6-qpa-plugins",
+          "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "gstreamer1.0-libav"}) {
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
     }
     EXPECT_EQ(RunCommand("dpkg-deb --field " + deb.string() + " Section").strOutput, "video\n");
