@@ -37,8 +37,12 @@ public:
         return view->IsVideoLoaded();
     }
     CSequence* CreateSequence() override { return m_doc.CreateSequence(); }
-    void AddSelectorEntry(const std::string& name) override {
-        if (ISequenceSelector* selector = Selector()) selector->AddEntry(name);
+    // Names go into the selector together once reading ends: one by one, each
+    // would take its sorted place among all before it.
+    void AddSelectorEntry(const std::string& name) override { m_names.push_back(name); }
+    void FillSelector() {
+        if (ISequenceSelector* selector = Selector()) selector->AddEntries(m_names);
+        m_names.clear();
     }
     bool EffectIndexFromName(const std::string& name, int* index) override {
         return m_doc.GetView() && m_doc.GetView()->EffectIndexFromName(index, name);
@@ -61,6 +65,7 @@ public:
 private:
     CMovieDoc& m_doc;
     std::unique_ptr<IProgress> m_progress;
+    std::vector<std::string> m_names;
 };
 
 }  // namespace
@@ -84,6 +89,7 @@ void CMovieDoc::ReadSequenceFile(const std::string& path) {
     if (ISequenceSelector* selector = target.Selector()) selector->RemoveAllEntries();
 
     HpvReader::Result result = HpvReader().Read(path, target);
+    target.FillSelector();
     if (result == HpvReader::Result::Read) {
         if (m_pSequences->IsEmpty()) {
             m_prompt.Message(hpv::kNoSequenceMessage);
