@@ -16,6 +16,7 @@
 #include "app/CMovieApp.h"
 #include "app/CShotView.h"
 #include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
 #include "video/FakeMediaGraph.h"
@@ -262,8 +263,10 @@ protected:
         std::ofstream(clip) << "the fake graph does not read it";
         std::ofstream(m_strProject) << "Reelmark HPV file\r\n-----\r\n\r\n"
                                     << clip << "\r\n"
-                                    << "sequence=walker\r\n3\r\n0,,0,0,10,10\r\n5,,0,0,20,20\r\n"
-                                    << "9,,0,0,30,30\r\nsequence=Apple\r\n1\r\n2,,1,1,5,5\r\n";
+                                    << "sequence=walker\r\nvisual_effect=Spotlight\r\n3\r\n"
+                                    << "0,,0,0,10,10\r\n5,,0,0,20,20\r\n9,,0,0,30,30\r\n"
+                                    << "sequence=Apple\r\nvisual_effect=Pixelate\r\n1\r\n"
+                                    << "2,,1,1,5,5\r\n";
     }
 };
 
@@ -275,6 +278,16 @@ TEST_F(CommandLineProjectTest, ProjectIsReadWithItsSequencesAndRemembered) {
     EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "Apple");  // the last one read
     EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());
+}
+
+TEST_F(CommandLineProjectTest, EffectsMenuChecksTheEffectOfTheCurrentSequence) {
+    ASSERT_TRUE(m_app->GetMovieView()->IsEffectLibraryLoaded());
+    std::vector<std::string> checked;
+    for (int id = cmd::kEffectFirst; id <= cmd::kEffectLast; ++id) {
+        QAction* action = m_frame->MenuAction(id);
+        if (action && action->isChecked()) checked.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(checked, std::vector<std::string>{"Pixelate"});  // Apple's, not walker's
 }
 
 class CommandLineNotAProjectTest : public CommandLineTest {
