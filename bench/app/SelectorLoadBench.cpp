@@ -15,25 +15,16 @@
 #include <functional>
 #include <string>
 
+#include "../ConsolePrompt.h"
 #include "app/CMainFrame.h"
 #include "app/IFrameOwner.h"
 #include "doc/CMovieDoc.h"
-#include "platform/Prompt.h"
 #include "support/FakeDocWindows.h"
 #include "support/TempDir.h"
 
 namespace {
 
 constexpr int kRuns = 3;
-
-class ConsolePrompt : public Prompt {
-public:
-    Answer MessageBox(const std::string& text, Buttons buttons) override {
-        std::printf("message: %s\n", text.c_str());
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
-    }
-    std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-};
 
 class IdleOwner : public IFrameOwner {
 public:
