@@ -109,8 +109,24 @@ void CMovieView::paintEvent(QPaintEvent* event) {
 
 void CMovieView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A paused picture must be composed again at the new size.
-    if (m_bVideoLoaded && isVisible()) Redraw();
+    // A paused picture must be composed again at the new size, but not from here: the
+    // window may be laying out all its bars, and presenting (like any synchronous
+    // repaint) would paint the window with the bars not moved yet, over which Qt then
+    // never paints again. So it is composed once the resize has been handled.
+    if (m_bVideoLoaded && isVisible()) ScheduleRedraw();
+}
+
+void CMovieView::ScheduleRedraw() {
+    // Several resizes in one go compose once, at the last size.
+    if (m_bRedrawScheduled) return;
+    m_bRedrawScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bRedrawScheduled = false;
+            Redraw();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMovieView::ToggleHotspot() {

@@ -231,6 +231,8 @@ private:
     void UpdatePositionSelection();
     bool CanTrim() const { return m_bVideoLoaded && GetTimePerFrame() > 0.0; }
 
+    // Composes and presents the current frame once the events being handled are done.
+    void ScheduleRedraw();
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
 
@@ -299,6 +301,7 @@ private:
     std::unique_ptr<FrameCompositor> m_pCompositor;  // made by each open
     QPointer<QWindow> m_pWatchedWindow;
     bool m_bRecoveryScheduled = false;
+    bool m_bRedrawScheduled = false;
 
     // Visual effects.
     EffectLibrary m_effects;
