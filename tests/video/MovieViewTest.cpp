@@ -575,6 +575,7 @@ TEST_F(MovieViewTest, OpeningAnotherVideoDiscardsTheSequences) {
     doc.AttachFrame(&docFrame);
     doc.AttachView(&view);
     doc.CreateSequence()->SetName("sequence 002");
+    doc.SetModified(false);  // saved: nothing to ask about
     ASSERT_EQ(doc.GetSequences().GetCount(), 2);
 
     prompt.files.push_back(std::nullopt);  // cancelled: the sequences stay
