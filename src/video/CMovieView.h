@@ -231,8 +231,10 @@ private:
     void UpdatePositionSelection();
     bool CanTrim() const { return m_bVideoLoaded && GetTimePerFrame() > 0.0; }
 
-    // Composes and presents the current frame once the events being handled are done.
-    void ScheduleRedraw();
+    // Runs the action once the events being handled are done; while it is pending
+    // (bScheduled set), asking again changes nothing.
+    void RunAfterEvents(bool& bScheduled, void (CMovieView::*action)());
+
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
 
