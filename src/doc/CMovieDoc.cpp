@@ -190,9 +190,9 @@ void CMovieDoc::OnFrameNumberEdited() {
     m_pView->SeekTo(m_pView->FrameToTime(static_cast<int>(frame)));
 }
 
-void CMovieDoc::OnReopenVideo() {
+void CMovieDoc::OnReopenVideo(const std::optional<std::string>& path) {
     if (!m_pView || !AskToSaveBeforeLosing()) return;
-    m_pView->OpenVideo(std::nullopt);
+    m_pView->OpenVideo(path);
     if (!m_pView->IsVideoLoaded()) return;
     // The sequences and the file belonged to the previous video.
     StartFreshDocument();

@@ -99,7 +99,9 @@ public:
     void OnSaveSequencesAs();
     void OnCloseSequenceFile();
     void OnFrameNumberEdited();
-    void OnReopenVideo();
+    // "Open video file...": the dialog chooses the video, unless a path is given (the
+    // command line).
+    void OnReopenVideo(const std::optional<std::string>& path = std::nullopt);
     // Command 32785 "Rename sequence": the sequence properties sheet, which is not
     // part of the program yet; until it is, the command changes nothing.
 

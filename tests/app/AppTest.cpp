@@ -50,6 +50,7 @@ protected:
         PrepareStart();
         m_app = std::make_unique<CMovieApp>(&m_prompt);
         m_app->SetGraphFactory([this] { return std::make_unique<PipedGraph>(m_script, m_fds[0]); });
+        m_app->SetInstanceLauncher([this](const QString& file) { m_launched << file; });
         ASSERT_TRUE(m_app->InitInstance(m_arguments));
         m_frame = m_app->GetMainFrame();
         QApplication::setActiveWindow(m_frame);
@@ -82,6 +83,7 @@ protected:
 
     QTemporaryDir m_dir;
     QStringList m_arguments{"reelmark"};
+    QStringList m_launched;  // files handed to further windows
     int m_fds[2] = {-1, -1};
     FakeGraphScript m_script;
     ScriptedPrompt m_prompt;
@@ -304,6 +306,30 @@ TEST_F(CommandLineNotAProjectTest, ProgramStartsWithAnEmptyDocumentAfterTheMessa
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
     EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+}
+
+// A video named on the command line (a double click on it in a file manager), with
+// two more files that each get a window of their own.
+class CommandLineVideosTest : public AppTest {
+protected:
+    void PrepareStart() override {
+        m_strClip = m_dir.filePath("clip.avi").toStdString();
+        std::ofstream(m_strClip) << "the fake graph does not read it";
+        m_arguments << QString::fromStdString(m_strClip) << "second.mov"
+                    << "third.hpv";
+    }
+
+    std::string m_strClip;
+};
+
+TEST_F(CommandLineVideosTest, FirstVideoOpensHereTheOthersInWindowsOfTheirOwn) {
+    EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+    EXPECT_TRUE(m_prompt.shown.empty());
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
+    EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+    EXPECT_EQ(m_launched, (QStringList{"second.mov", "third.hpv"}));
 }
 
 }  // namespace

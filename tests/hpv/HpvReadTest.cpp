@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "hpv/HpvReader.h"
 #include "hpv/HpvTestSupport.h"
 
 namespace {
@@ -445,6 +446,37 @@ TEST(HpvReadTest, OpenCommandAsksToSaveThenShowsTheOpenDialog) {
         EXPECT_EQ(f.doc.GetFilePath(), path);
         EXPECT_FALSE(f.doc.IsModified());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HpvReadTest, ProjectsAreToldFromOtherFilesByNameOrFirstLine) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool bHpv;
+    };
+    const Case cases[] = {
+        {"project.hpv", "anything", true},
+        {"PROJECT.HPV", "", true},
+        {"missing.Hpv", "", true},  // not written: the name alone decides
+        {"project", kHeader, true},
+        {"project.txt", "Reelmark HPV file\r\n", true},
+        {"clip.avi", "RIFF....AVI LIST", false},
+        {"almost", "Reelmark HPV files\n", false},
+        {"short", "Reelmark HPV file", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        if (std::string(c.name) != "missing.Hpv") WriteBytes(path, c.bytes);
+        EXPECT_EQ(IsHpvFile(path), c.bHpv);
+    }
+    EXPECT_FALSE(IsHpvFile(dir.File("missing-video.avi")));
 }
 
 }  // namespace
