@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/WebExportCommand.h"
+
 namespace {
 
 int PrintHelp(const std::vector<std::string>&) {
@@ -27,6 +29,9 @@ const std::vector<BatchCommand>& BatchCommands() {
     static const std::vector<BatchCommand> commands = {
         {"--help", "", "Print this help and exit.", PrintHelp},
         {"--version", "", "Print the program's version and exit.", PrintVersion},
+        {"--export-web", "PROJECT.hpv OUTDIR [--format webm|mp4] [--force]",
+         "Write the project as a web page folder (index.html, video, hotspots.json, hotspots.vtt).",
+         RunWebExport},
     };
     return commands;
 }
