@@ -45,7 +45,9 @@ std::string EncoderDescription(WebTranscoder::Format format, const WebTranscoder
         video = "videoconvert ! video/x-raw,format=I420 ! vp9enc deadline=1 cpu-used=8 threads=2 "
                 "row-mt=true end-usage=vbr target-bitrate=" + bitrate +
                 " keyframe-max-dist=" + std::to_string(keyframeDistance);
-        audio = "opusenc bitrate=128000";
+        // Vorbis, not Opus: Chromium cannot seek in the Opus tracks this muxer writes
+        // (their first block lies before zero; "demuxer seek failed").
+        audio = "vorbisenc quality=0.4";
         mux = "webmmux name=mux";
     } else {
         // H.264 in 4:2:0 needs even sizes; the page scales the picture to its box anyway.

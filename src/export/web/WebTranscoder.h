@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-// Transcodes a project's video for browsers: WebM (VP9 and Opus) or MP4 (H.264 and
+// Transcodes a project's video for browsers: WebM (VP9 and Vorbis) or MP4 (H.264 and
 // AAC). Pictures keep the program's frame numbering: a picture the program shows as
 // frame n is written at exactly n frame durations from the start, so the page can
 // take frame numbers from presentation times.
