@@ -16,6 +16,7 @@ PACKAGES=(
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   xvfb xauth
+  nodejs chromium
 )
 
 install_missing_packages() {
@@ -29,6 +30,20 @@ install_missing_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# The browser tests drive chromium with playwright-core from the npm registry, at the
+# versions of tests/web/package-lock.json.
+install_browser_test_modules() {
+  if ! command -v npm >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+  fi
+  if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+     [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+    (cd tests/web && npm ci --no-audit --no-fund)
   fi
 }
 
@@ -58,6 +73,7 @@ case "$cmd" in
     ;;
   test)
     install_missing_packages
+    install_browser_test_modules
     if [ "${1:-}" = "--sanitize" ]; then
       build build-asan -DREELMARK_SANITIZE=ON -DREELMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
       export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
