@@ -67,7 +67,7 @@ int RunWebExport(const std::vector<std::string>& args) {
         return true;
     };
     const WebExporter::Result result =
-        WebExporter().Export(project, effects, folder, options, progress, &error);
+        WebExporter().Export(project, effects.EffectNames(), folder, options, progress, &error);
     if (bTerminal) std::fprintf(stderr, "\n");
     switch (result) {
         case WebExporter::Result::Done:

@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "effects/EffectLibrary.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string HotspotJson(const WebProject& project, const WebVideoFacts& video,
-                        const EffectLibrary& effects) {
+                        const std::vector<std::string>& effectNames) {
     std::string json = "{\n\"format\":\"reelmark-hotspots\",\n\"version\":1,\n\"title\":" + JsonString(video.strTitle) + ",\n\"video\":{";
     json += "\"file\":" + JsonString(video.strFile) + ",\"type\":" + JsonString(video.strMimeType) +
             ",\"width\":" + Number(video.nWidth) + ",\"height\":" + Number(video.nHeight) +
@@ -139,8 +138,9 @@ std::string HotspotJson(const WebProject& project, const WebVideoFacts& video,
             "],\"frameCount\":" + Number(video.nFrameCount) + "},\n\"sequences\":[";
     const char* separator = "\n";
     for (const auto& sequence : project.Sequences()) {
-        std::string effect;
-        effects.EffectNameFromIndex(sequence->m_nEffect, effect);
+        const int index = sequence->m_nEffect;
+        const std::string effect =
+            index >= 0 && index < static_cast<int>(effectNames.size()) ? effectNames[index] : "";
         json += separator;
         separator = ",\n";
         json += "{\"name\":" + JsonString(sequence->GetName()) +

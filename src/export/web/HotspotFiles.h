@@ -2,10 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export/web/WebProject.h"
-
-class EffectLibrary;
 
 // What the page needs to know of the transcoded video.
 struct WebVideoFacts {
@@ -36,9 +35,10 @@ bool IsSafeWebUrl(const std::string& url);
 // separators JavaScript refuses are escaped; bytes that are not UTF-8 become U+FFFD.
 std::string JsonString(const std::string& text);
 
-// hotspots.json: the video's facts and every sequence with its keyframes as stored.
+// hotspots.json: the video's facts and every sequence with its keyframes as stored;
+// effectNames are the effect library's names in index order.
 std::string HotspotJson(const WebProject& project, const WebVideoFacts& video,
-                        const EffectLibrary& effects);
+                        const std::vector<std::string>& effectNames);
 // hotspots.vtt: a WebVTT metadata track with one cue per sequence and keyframe span,
 // carrying the rectangles at both ends and the link as JSON.
 std::string HotspotVtt(const WebProject& project, const WebVideoFacts& video);

@@ -48,7 +48,8 @@ std::string PageWithData(const std::string& page, const std::string& json) {
 
 }  // namespace
 
-WebExporter::Result WebExporter::Export(const WebProject& project, const EffectLibrary& effects,
+WebExporter::Result WebExporter::Export(const WebProject& project,
+                                        const std::vector<std::string>& effectNames,
                                         const std::string& folder, const Options& options,
                                         const std::function<bool(double)>& progress,
                                         std::string* error) {
@@ -106,7 +107,7 @@ WebExporter::Result WebExporter::Export(const WebProject& project, const EffectL
     facts.nFpsN = info.nFpsN;
     facts.nFpsD = info.nFpsD;
     facts.nFrameCount = transcoder.FrameCount();
-    const std::string json = HotspotJson(project, facts, effects);
+    const std::string json = HotspotJson(project, facts, effectNames);
     if (!WriteFile(dir / "hotspots.json", json, error) ||
         !WriteFile(dir / "hotspots.vtt", HotspotVtt(project, facts), error))
         return Result::Failed;

@@ -2,10 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "export/web/WebTranscoder.h"
 
-class EffectLibrary;
 class WebProject;
 
 // Writes a project as a folder that any browser plays from disk or from a static web
@@ -23,9 +23,10 @@ public:
         std::string strTitle;     // the page's title
     };
 
-    // progress gets the fraction done and returns false to stop. On NotEmpty and
-    // Failed, *error holds a message for the user.
-    Result Export(const WebProject& project, const EffectLibrary& effects,
+    // effectNames are the effect library's names in index order. progress gets the
+    // fraction done and returns false to stop. On NotEmpty and Failed, *error holds a
+    // message for the user.
+    Result Export(const WebProject& project, const std::vector<std::string>& effectNames,
                   const std::string& folder, const Options& options,
                   const std::function<bool(double)>& progress, std::string* error);
 };

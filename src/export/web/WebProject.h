@@ -21,6 +21,8 @@ public:
     const std::vector<std::unique_ptr<CSequence>>& Sequences() const { return m_sequences; }
     // Adds a sequence (for projects built in memory).
     CSequence& AddSequence(const std::string& name);
+    // Takes a copy of a document's sequences (a list of CSequence).
+    void CopySequences(const CItemList& sequences);
     void SetVideoPath(const std::string& path) { m_strVideoPath = path; }
 
 private:

@@ -128,7 +128,7 @@ protected:
     WebExporter::Result Export(const fs::path& folder, const WebExporter::Options& options,
                                std::string* error,
                                const std::function<bool(double)>& progress = {}) {
-        return WebExporter().Export(m_project, m_effects, folder.string(), options, progress, error);
+        return WebExporter().Export(m_project, m_effects.EffectNames(), folder.string(), options, progress, error);
     }
 
     static TempDir* s_clips;
@@ -225,7 +225,7 @@ TEST_F(WebExportTest, ExplainsProjectsWhoseVideoCannotBeUsed) {
         std::string error;
         WebProject project;
         if (project.Read((m_out.Path() / "p.hpv").string(), m_effects, &error)) {
-            EXPECT_EQ(WebExporter().Export(project, m_effects, (m_out.Path() / "out").string(), {},
+            EXPECT_EQ(WebExporter().Export(project, m_effects.EffectNames(), (m_out.Path() / "out").string(), {},
                                            {}, &error),
                       WebExporter::Result::Failed);
         }
