@@ -87,6 +87,9 @@ case "$cmd" in
     install_missing_packages
     build build
     for b in build/bin/bench_*; do echo "== $b"; "$b"; done
+    install_browser_test_modules
+    samples/make-samples.sh build/samples >/dev/null
+    echo "== bench/web/page-lag.mjs"; node bench/web/page-lag.mjs
     ;;
   *)
     echo "usage: $0 run [FILE...] | test [--sanitize] | bench" >&2
