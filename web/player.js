@@ -83,7 +83,7 @@
   }
 
   // One entry per sequence: its link, its hotspot element and its effect element.
-  const sequences = data.sequences.map(function (sequence, index) {
+  const sequences = data.sequences.map(function (sequence) {
     const link = linkOf(sequence);
     const anchor = document.createElement('a');
     anchor.className = 'hotspot';
@@ -97,7 +97,7 @@
     anchor.addEventListener('focus', function () { showTip(entry); });
     anchor.addEventListener('blur', function () { hideTip(entry); });
     const effect = makeEffect(sequence.effect);
-    const entry = { sequence: sequence, link: link, anchor: anchor, effect: effect, order: index, rect: null };
+    const entry = { sequence: sequence, link: link, anchor: anchor, effect: effect, rect: null };
     return entry;
   });
   // Effects below every hotspot, so that no effect covers another sequence's hotspot.

@@ -167,13 +167,14 @@ std::string HotspotVtt(const WebProject& project, const WebVideoFacts& video) {
     for (const auto& sequence : project.Sequences()) {
         const std::string head =
             "{\"sequence\":" + JsonString(sequence->GetName()) + ",\"link\":" + LinkJson(*sequence);
+        // A single keyframe makes a span of its own.
         const int32_t count = sequence->GetCount();
-        for (int32_t i = 0; i < count; ++i) {
+        const int32_t spans = count == 1 ? 1 : count - 1;
+        for (int32_t i = 0; i < spans; ++i) {
             const CKeyframe& from = *sequence->KeyframeAt(i);
             const CKeyframe& to = *sequence->KeyframeAt(std::min(i + 1, count - 1));
-            if (i + 1 == count && count > 1) break;  // the last keyframe ends the span before it
             // The last span holds its closing keyframe's frame too.
-            const int64_t end = i + 2 >= count ? int64_t{to.GetNumber()} + 1 : to.GetNumber();
+            const int64_t end = int64_t{to.GetNumber()} + (i + 1 == spans ? 1 : 0);
             cues.push_back({from.GetNumber(), cues.size(), end,
                             head + ",\"from\":" + KeyframeArray(from.GetNumber(), RectOf(from)) +
                                 ",\"to\":" + KeyframeArray(to.GetNumber(), RectOf(to)) + "}"});

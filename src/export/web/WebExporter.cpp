@@ -111,16 +111,14 @@ WebExporter::Result WebExporter::Export(const WebProject& project,
     if (!WriteFile(dir / "hotspots.json", json, error) ||
         !WriteFile(dir / "hotspots.vtt", HotspotVtt(project, facts), error))
         return Result::Failed;
-    for (const WebPageFile& file : WebPageFiles()) {
-        const std::string text(file.content);
-        const bool bPage = file.name == std::string_view("index.html");
-        if (!bPage && !WriteFile(dir / file.name, text, error)) return Result::Failed;
-    }
     // The page last: it is what makes the folder usable.
+    std::string page;
     for (const WebPageFile& file : WebPageFiles()) {
-        if (file.name == std::string_view("index.html") &&
-            !WriteFile(dir / file.name, PageWithData(std::string(file.content), json), error))
+        if (file.name == "index.html") {
+            page = PageWithData(std::string(file.content), json);
+        } else if (!WriteFile(dir / file.name, std::string(file.content), error)) {
             return Result::Failed;
+        }
     }
-    return Result::Done;
+    return WriteFile(dir / "index.html", page, error) ? Result::Done : Result::Failed;
 }
