@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         const Cost exported = Measure([&] {
             WebExporter::Options options;
             options.format = run.format;
-            return WebExporter().Export(project, {}, folder, options, {}, &error) ==
+            return WebExporter().Export(project, folder, options, {}, &error) ==
                    WebExporter::Result::Done;
         });
         const std::string command = "ffmpeg -v error -y -i '" + clip + "' " + run.ffmpegCodecs +

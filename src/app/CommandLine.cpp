@@ -43,7 +43,7 @@ const std::vector<BatchCommand>& BatchCommands() {
          RunExportAvi},
         {"--list-encoders", "", "List the encoders --export-avi can use, video then audio.",
          RunListEncoders},
-        {"--export-web", "PROJECT.hpv OUTDIR [--format webm|mp4] [--force]",
+        {"--export-web", "PROJECT.hpv OUTDIR [--format webm|mp4] [--burn-in] [--force]",
          "Write the project as a web page folder (index.html, video, hotspots.json, hotspots.vtt).",
          RunWebExport},
     };

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
-#include "effects/EffectLibrary.h"
+#include "export/ExportFrameWork.h"
+#include "export/ExportProject.h"
 #include "export/web/WebExporter.h"
 #include "export/web/WebProject.h"
 
@@ -18,7 +20,7 @@ constexpr int kUsage = 2;
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "reelmark: %s\nusage: reelmark --export-web PROJECT.hpv OUTDIR [--format webm|mp4] "
-                 "[--force]\n",
+                 "[--burn-in] [--force]\n",
                  problem.c_str());
     return kUsage;
 }
@@ -28,6 +30,7 @@ int Usage(const std::string& problem) {
 int RunWebExport(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     WebExporter::Options options;
+    bool bBurnIn = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--force") {
@@ -38,10 +41,7 @@ int RunWebExport(const std::vector<std::string>& args) {
             else if (args[i] == "mp4") options.format = WebTranscoder::Format::Mp4;
             else return Usage("unknown format \"" + args[i] + "\": use webm or mp4");
         } else if (arg == "--burn-in") {
-            std::fprintf(stderr,
-                         "reelmark: --burn-in is not available yet; the page draws the effects "
-                         "over the clean video instead.\n");
-            return kUsage;
+            bBurnIn = true;
         } else if (arg.rfind("--", 0) == 0) {
             return Usage("unknown option " + arg);
         } else {
@@ -52,14 +52,20 @@ int RunWebExport(const std::vector<std::string>& args) {
     const std::string& projectPath = positional[0];
     const std::string& folder = positional[1];
 
-    EffectLibrary effects;
-    effects.Load();
+    // The document's messages (a file that cannot be read, effects the library lacks)
+    // go to standard error, one a line.
+    ExportProject source(std::cerr);
+    if (!source.Load(projectPath)) return kFailed;
     WebProject project;
-    std::string error;
-    if (!project.Read(projectPath, effects, &error)) {
-        std::fprintf(stderr, "reelmark: can't read %s: %s\n", projectPath.c_str(), error.c_str());
-        return kFailed;
+    project.CopyDocument(source.Doc());
+    if (bBurnIn) {
+        // The pictures pass one at a time: the document is not touched by anything else
+        // while the export runs.
+        options.burnIn = [&source, runner = source.EffectRunner()](Surface& picture, int frame) {
+            ApplySequenceEffects(source.Doc(), runner, picture, frame);
+        };
     }
+    std::string error;
     options.strTitle = std::filesystem::path(projectPath).stem().string();
     const bool bTerminal = ::isatty(STDERR_FILENO);
     auto progress = [bTerminal](double done) {
@@ -67,7 +73,7 @@ int RunWebExport(const std::vector<std::string>& args) {
         return true;
     };
     const WebExporter::Result result =
-        WebExporter().Export(project, effects.EffectNames(), folder, options, progress, &error);
+        WebExporter().Export(project, folder, options, progress, &error);
     if (bTerminal) std::fprintf(stderr, "\n");
     switch (result) {
         case WebExporter::Result::Done:

@@ -25,11 +25,7 @@ void ExportWebPage(CMovieDoc& doc, Prompt& prompt, QWidget* parent) {
     if (!folder) return;
 
     WebProject project;
-    project.SetVideoPath(view->GetVideoFileName());
-    project.CopySequences(doc.GetSequences());
-    std::vector<std::string> effectNames;
-    for (std::string name; view->EffectNameFromIndex(static_cast<int>(effectNames.size()), &name);)
-        effectNames.push_back(name);
+    project.CopyDocument(doc);
     WebExporter::Options options;
     options.strTitle = std::filesystem::path(doc.GetFilePath()).stem().string();
 
@@ -43,12 +39,12 @@ void ExportWebPage(CMovieDoc& doc, Prompt& prompt, QWidget* parent) {
     };
     std::string error;
     WebExporter::Result result =
-        WebExporter().Export(project, effectNames, *folder, options, onProgress, &error);
+        WebExporter().Export(project, *folder, options, onProgress, &error);
     if (result == WebExporter::Result::NotEmpty &&
         prompt.MessageBox(error + " Write the web page into it anyway?", Prompt::Buttons::YesNo) ==
             Prompt::Answer::Yes) {
         options.bOverwrite = true;
-        result = WebExporter().Export(project, effectNames, *folder, options, onProgress, &error);
+        result = WebExporter().Export(project, *folder, options, onProgress, &error);
     }
     progress.reset();
     if (result == WebExporter::Result::Done) {

@@ -49,10 +49,13 @@ std::string PageWithData(const std::string& page, const std::string& json) {
 }  // namespace
 
 WebExporter::Result WebExporter::Export(const WebProject& project,
-                                        const std::vector<std::string>& effectNames,
                                         const std::string& folder, const Options& options,
                                         const std::function<bool(double)>& progress,
                                         std::string* error) {
+    if (project.VideoPath().empty()) {
+        *error = "This project names no video: open one in Reelmark and save the project first.";
+        return Result::Failed;
+    }
     const fs::path dir(folder);
     std::error_code code;
     const bool bExisted = fs::exists(dir, code);
@@ -79,6 +82,7 @@ WebExporter::Result WebExporter::Export(const WebProject& project,
     };
 
     WebTranscoder transcoder;
+    transcoder.SetFrameWork(options.burnIn);
     if (!transcoder.Probe(project.VideoPath(), error)) return fail(Result::Failed);
     const fs::path video = dir / WebTranscoder::FileName(options.format);
     const fs::path partial = dir / ("." + video.filename().string() + ".part");
@@ -107,7 +111,7 @@ WebExporter::Result WebExporter::Export(const WebProject& project,
     facts.nFpsN = info.nFpsN;
     facts.nFpsD = info.nFpsD;
     facts.nFrameCount = transcoder.FrameCount();
-    const std::string json = HotspotJson(project, facts, effectNames);
+    const std::string json = HotspotJson(project, facts, options.burnIn ? std::vector<std::string>{} : project.EffectNames());
     if (!WriteFile(dir / "hotspots.json", json, error) ||
         !WriteFile(dir / "hotspots.vtt", HotspotVtt(project, facts), error))
         return Result::Failed;

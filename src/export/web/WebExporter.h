@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "export/web/WebTranscoder.h"
 
@@ -21,12 +20,14 @@ public:
         WebTranscoder::Format format = WebTranscoder::Format::WebM;
         bool bOverwrite = false;  // write into a folder that already holds files
         std::string strTitle;     // the page's title
+        // Burns the effects into each picture (frame number given) instead of letting
+        // the page draw them; empty: a clean video.
+        WebTranscoder::FrameWork burnIn;
     };
 
-    // effectNames are the effect library's names in index order. progress gets the
-    // fraction done and returns false to stop. On NotEmpty and Failed, *error holds a
-    // message for the user.
-    Result Export(const WebProject& project, const std::vector<std::string>& effectNames,
+    // progress gets the fraction done and returns false to stop. On NotEmpty and
+    // Failed, *error holds a message for the user.
+    Result Export(const WebProject& project,
                   const std::string& folder, const Options& options,
                   const std::function<bool(double)>& progress, std::string* error);
 };

@@ -1,51 +1,18 @@
 #include "export/web/WebProject.h"
 
-#include "effects/EffectLibrary.h"
-#include "hpv/HpvReader.h"
+#include "doc/CMovieDoc.h"
 
-namespace {
-
-class ReadTarget : public IHpvReadTarget {
-public:
-    ReadTarget(WebProject& project, const EffectLibrary& effects)
-        : m_project(project), m_effects(effects) {}
-
-    bool OpenVideo(const std::string& path) override {
-        m_project.SetVideoPath(path);
-        return true;
-    }
-    CSequence* CreateSequence() override { return &m_project.AddSequence({}); }
-    void AddSelectorEntry(const std::string&) override {}
-    bool EffectIndexFromName(const std::string& name, int* index) override {
-        return m_effects.EffectIndexFromName(*index, name);
-    }
-    void StartProgress() override {}
-    void SetProgress(int) override {}
-
-private:
-    WebProject& m_project;
-    const EffectLibrary& m_effects;
-};
-
-}  // namespace
-
-bool WebProject::Read(const std::string& path, const EffectLibrary& effects, std::string* error) {
+void WebProject::CopyDocument(CMovieDoc& doc) {
     m_sequences.clear();
+    m_effectNames.clear();
     m_strVideoPath.clear();
-    ReadTarget target(*this, effects);
-    HpvReader::Result result = HpvReader().Read(path, target);
-    if (result != HpvReader::Result::Read) {
-        *error = HpvReader::MessageFor(result);
-        return false;
+    if (IDocView* view = doc.GetView()) {
+        if (view->IsVideoLoaded()) m_strVideoPath = view->GetVideoFileName();
+        for (std::string name;
+             view->EffectNameFromIndex(static_cast<int>(m_effectNames.size()), &name);)
+            m_effectNames.push_back(name);
     }
-    if (m_strVideoPath.empty()) {
-        *error = "This project names no video: open one in Reelmark and save the project first.";
-        return false;
-    }
-    return true;
-}
-
-void WebProject::CopySequences(const CItemList& sequences) {
+    const CItemList& sequences = doc.GetSequences();
     for (int32_t i = 0; i < sequences.GetCount(); ++i) {
         const auto& from = *static_cast<const CSequence*>(sequences.GetAt(i));
         CSequence& to = AddSequence(from.GetName());

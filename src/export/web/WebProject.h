@@ -6,26 +6,27 @@
 
 #include "model/CSequence.h"
 
-class EffectLibrary;
+class CMovieDoc;
 
-// A project read for the web export, without a window: its sequences as the program
-// would hold them and the video its file names. The effect library translates effect
-// names as the program does, so a name the library does not know falls back to the
-// default effect here too.
+// What the web export needs of a project, copied from its document so that the
+// export does not depend on the document staying as it was: the sequences, the video
+// and the effect names of the library the document was read with.
 class WebProject {
 public:
-    // Reads the HPV file; false with a message for the user in *error.
-    bool Read(const std::string& path, const EffectLibrary& effects, std::string* error);
+    // Copies the document's sequences, its view's video and the view's effect names.
+    void CopyDocument(CMovieDoc& doc);
 
     const std::string& VideoPath() const { return m_strVideoPath; }
     const std::vector<std::unique_ptr<CSequence>>& Sequences() const { return m_sequences; }
-    // Adds a sequence (for projects built in memory).
+    // The effect names in index order.
+    const std::vector<std::string>& EffectNames() const { return m_effectNames; }
+
+    // For projects built in memory.
     CSequence& AddSequence(const std::string& name);
-    // Takes a copy of a document's sequences (a list of CSequence).
-    void CopySequences(const CItemList& sequences);
     void SetVideoPath(const std::string& path) { m_strVideoPath = path; }
 
 private:
     std::string m_strVideoPath;
     std::vector<std::unique_ptr<CSequence>> m_sequences;
+    std::vector<std::string> m_effectNames;
 };

@@ -1,11 +1,14 @@
 #include "export/web/WebTranscoder.h"
 
 #include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "platform/GstRef.h"
+#include "platform/Surface.h"
 #include "platform/TimestampScan.h"
 
 namespace {
@@ -37,7 +40,8 @@ int VideoBitrate(const WebTranscoder::VideoInfo& info) {
 // "asink" to the file sink "out". Settings measured in bench/web: VP9 in real-time mode
 // at cpu-used 8 with row threading runs 720p at several times real time on two cores;
 // x264's "veryfast" preset does the same for H.264.
-std::string EncoderDescription(WebTranscoder::Format format, const WebTranscoder::VideoInfo& info) {
+std::string EncoderDescription(WebTranscoder::Format format, const WebTranscoder::VideoInfo& info,
+                               bool bFrameWork) {
     const int keyframeDistance = std::max(1, 2 * info.nFpsN / info.nFpsD);  // two seconds
     const std::string bitrate = std::to_string(VideoBitrate(info));
     std::string video, audio, mux;
@@ -61,7 +65,9 @@ std::string EncoderDescription(WebTranscoder::Format format, const WebTranscoder
         audio = "avenc_aac bitrate=128000 ! aacparse";
         mux = "mp4mux name=mux faststart=true";
     }
-    std::string description = "identity name=vsink ! " + video + " ! queue ! " + mux +
+    // Pictures to work on pass "burn" as 32-bit RGB, the layout of the program's surfaces.
+    const std::string work = bFrameWork ? "videoconvert ! video/x-raw,format=BGRx ! identity name=burn ! " : "";
+    std::string description = "identity name=vsink ! " + work + video + " ! queue ! " + mux +
                               " ! filesink name=out";
     if (info.bAudio) {
         description += " identity name=asink ! audioconvert ! audioresample ! " + audio +
@@ -122,6 +128,41 @@ struct FrameNumbering {
 
 GstPadProbeReturn OnVideoData(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return static_cast<FrameNumbering*>(data)->OnData(info);
+}
+
+// Runs the frame work on each picture through a surface of the program's own, as the
+// effects library works on those.
+struct PictureWork {
+    const WebTranscoder::FrameWork* pWork = nullptr;
+    const FrameNumbering* pNumbering = nullptr;  // the picture's number, set just before
+    std::unique_ptr<Surface> pSurface;
+
+    GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo* info) {
+        GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
+        GstVideoInfo layout;
+        if (!caps || !gst_video_info_from_caps(&layout, caps.get())) return GST_PAD_PROBE_OK;
+        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        GstVideoFrame frame;
+        if (!gst_video_frame_map(&frame, &layout, buffer, GST_MAP_READWRITE)) return GST_PAD_PROBE_OK;
+        const int width = GST_VIDEO_FRAME_WIDTH(&frame), height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        if (!pSurface || pSurface->Width() != width || pSurface->Height() != height)
+            pSurface = std::make_unique<Surface>(width, height, PixelFormatTable[2]);
+        auto* pixels = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pSurface->Bits() + y * pSurface->Pitch(), pixels + y * stride, row);
+        (*pWork)(*pSurface, static_cast<int>(pNumbering->nLastFrame));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(pixels + y * stride, pSurface->Bits() + y * pSurface->Pitch(), row);
+        gst_video_frame_unmap(&frame);
+        return GST_PAD_PROBE_OK;
+    }
+};
+
+GstPadProbeReturn OnPicture(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    return static_cast<PictureWork*>(data)->OnBuffer(pad, info);
 }
 
 // Links each decoded stream to the branch of its kind; a second stream of a kind
@@ -226,7 +267,9 @@ bool WebTranscoder::Transcode(const std::string& target, Format format,
     m_nFrameCount = 0;
     GError* rawError = nullptr;
     GstPtr<GstElement> pipeline(gst_parse_launch_full(
-        ("filesrc name=in ! decodebin name=decode " + EncoderDescription(format, m_info)).c_str(),
+        ("filesrc name=in ! decodebin name=decode " +
+         EncoderDescription(format, m_info, static_cast<bool>(m_frameWork)))
+            .c_str(),
         nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &rawError));
     GErrorPtr parseError(rawError);
     if (!pipeline || parseError) {
@@ -254,6 +297,12 @@ bool WebTranscoder::Transcode(const std::string& target, Format format,
                       static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
                                                    GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       OnVideoData, &numbering, nullptr);
+    PictureWork pictureWork{&m_frameWork, &numbering, nullptr};
+    if (m_frameWork) {
+        GstPtr<GstElement> burn(gst_bin_get_by_name(bin, "burn"));
+        GstPtr<GstPad> burnPad(gst_element_get_static_pad(burn.get(), "src"));
+        gst_pad_add_probe(burnPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnPicture, &pictureWork, nullptr);
+    }
 
     GstPtr<GstBus> bus(gst_element_get_bus(pipeline.get()));
     bool bDone = false, bOk = false;

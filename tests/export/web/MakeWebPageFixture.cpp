@@ -6,9 +6,8 @@
 #include <iostream>
 
 #include "WebFixtures.h"
-#include "effects/EffectLibrary.h"
+#include "export/ExportProject.h"
 #include "export/web/HotspotFiles.h"
-#include "export/web/WebProject.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -17,19 +16,19 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     std::string error;
-    EffectLibrary effects;
-    effects.Load();
-    WebProject project;
-    if (!webfixtures::MakeProject(folder, &error) ||
-        !project.Read(folder + "/project.hpv", effects, &error)) {
+    if (!webfixtures::MakeProject(folder, &error)) {
         std::cerr << "web_page_fixture: " << error << '\n';
         return 1;
     }
+    ExportProject project(std::cerr);
+    if (!project.Load(folder + "/project.hpv")) return 1;
     using namespace webfixtures;
     std::ofstream out(folder + "/expected.json");
     out << "{";
     const char* separator = "\n";
-    for (const auto& sequence : project.Sequences()) {
+    CItemList& sequences = project.Doc().GetSequences();
+    for (int32_t i = 0; i < sequences.GetCount(); ++i) {
+        auto* sequence = static_cast<CSequence*>(sequences.GetAt(i));
         out << separator << JsonString(sequence->GetName()) << ":[";
         separator = ",\n";
         for (int32_t frame = 0; frame < kFrames; ++frame) {

@@ -7,14 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "WebFixtures.h"
-#include "effects/EffectLibrary.h"
+#include "export/ExportProject.h"
 #include "export/web/HotspotFiles.h"
 #include "export/web/WebExporter.h"
 #include "export/web/WebProject.h"
 #include "platform/GstRef.h"
+#include "platform/Surface.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -120,19 +122,19 @@ protected:
     static void TearDownTestSuite() { delete s_clips; }
 
     void SetUp() override {
-        ASSERT_TRUE(m_effects.LoadFrom(REELMARK_BIN_DIR "/libfilters.so"));
-        std::string error;
-        ASSERT_TRUE(m_project.Read(s_clips->File("project.hpv"), m_effects, &error)) << error;
+        ASSERT_TRUE(m_source.Load(s_clips->File("project.hpv"))) << m_messages.str();
+        m_project.CopyDocument(m_source.Doc());
     }
 
     WebExporter::Result Export(const fs::path& folder, const WebExporter::Options& options,
                                std::string* error,
                                const std::function<bool(double)>& progress = {}) {
-        return WebExporter().Export(m_project, m_effects.EffectNames(), folder.string(), options, progress, error);
+        return WebExporter().Export(m_project, folder.string(), options, progress, error);
     }
 
     static TempDir* s_clips;
-    EffectLibrary m_effects;
+    std::ostringstream m_messages;
+    ExportProject m_source{m_messages};
     WebProject m_project;
     TempDir m_out;
 };
@@ -181,6 +183,24 @@ TEST_F(WebExportTest, WritesAPlayableFolderInEitherFormat) {
     }
 }
 
+TEST_F(WebExportTest, BurningInWorksOnEveryPictureInOrderAndLeavesThePageWithoutEffects) {
+    std::vector<int> frames;
+    WebExporter::Options options;
+    options.burnIn = [&frames](Surface& picture, int frame) {
+        EXPECT_EQ(picture.Width(), webfixtures::kWidth);
+        EXPECT_EQ(picture.Height(), webfixtures::kHeight);
+        frames.push_back(frame);
+    };
+    std::string error;
+    ASSERT_EQ(Export(m_out.Path(), options, &error), WebExporter::Result::Done) << error;
+    std::vector<int> all(webfixtures::kFrames);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(frames, all);
+    const std::string json = ReadText(m_out.Path() / "hotspots.json");
+    EXPECT_EQ(json.find("\"effect\":\"Outline\""), std::string::npos);
+    EXPECT_NE(json.find("\"effect\":\"\""), std::string::npos);
+}
+
 TEST_F(WebExportTest, RefusesAFolderWithFilesUnlessAskedAndKeepsTheirFiles) {
     WriteText(m_out.Path() / "notes.txt", "mine");
     std::string error;
@@ -222,13 +242,14 @@ TEST_F(WebExportTest, ExplainsProjectsWhoseVideoCannotBeUsed) {
     for (const auto& c : cases) {
         WriteText(m_out.Path() / "p.hpv",
                   "Reelmark HPV file\r\n-----------------------------\r\n\r\n" + c.videoLine + "\r\n");
-        std::string error;
+        std::ostringstream messages;
+        ExportProject source(messages);
+        source.Load((m_out.Path() / "p.hpv").string());
         WebProject project;
-        if (project.Read((m_out.Path() / "p.hpv").string(), m_effects, &error)) {
-            EXPECT_EQ(WebExporter().Export(project, m_effects.EffectNames(), (m_out.Path() / "out").string(), {},
-                                           {}, &error),
-                      WebExporter::Result::Failed);
-        }
+        project.CopyDocument(source.Doc());
+        std::string error;
+        EXPECT_EQ(WebExporter().Export(project, (m_out.Path() / "out").string(), {}, {}, &error),
+                  WebExporter::Result::Failed);
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_FALSE(fs::exists(m_out.Path() / "out"));
     }
@@ -254,7 +275,8 @@ TEST_F(WebExportTest, CommandLineExportsWithoutADisplayAndChecksItsArguments) {
     EXPECT_TRUE(fs::exists(m_out.Path() / "site" / "video.mp4"));
     EXPECT_EQ(RunReelmark("--export-web " + project + " " + folder, &output), 1);
     EXPECT_NE(output.find("is not empty. Use --force to write into it anyway."), std::string::npos) << output;
-    EXPECT_EQ(RunReelmark("--export-web " + project + " " + folder + " --force", &output), 0) << output;
+    EXPECT_EQ(RunReelmark("--export-web " + project + " " + folder + " --force --burn-in", &output), 0)
+        << output;
     EXPECT_TRUE(fs::exists(m_out.Path() / "site" / "video.webm"));
 
     for (const char* bad : {"", "--format ogg", "--format", "--shiny"}) {
