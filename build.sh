@@ -18,6 +18,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   xvfb xauth
   desktop-file-utils shared-mime-info librsvg2-bin groff-base dpkg-dev
+  nodejs chromium
 )
 
 install_missing_packages() {
@@ -31,6 +32,20 @@ install_missing_packages() {
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# The browser tests drive chromium with playwright-core from the npm registry, at the
+# versions of tests/web/package-lock.json.
+install_browser_test_modules() {
+  if ! command -v npm >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+  fi
+  if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+     [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+    (cd tests/web && npm ci --no-audit --no-fund)
   fi
 }
 
@@ -60,6 +75,7 @@ case "$cmd" in
     ;;
   test)
     install_missing_packages
+    install_browser_test_modules
     if [ "${1:-}" = "--sanitize" ]; then
       build build-asan -DREELMARK_SANITIZE=ON -DREELMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
       export ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
@@ -73,6 +89,9 @@ case "$cmd" in
     install_missing_packages
     build build
     for b in build/bin/bench_*; do echo "== $b"; "$b"; done
+    install_browser_test_modules
+    samples/make-samples.sh build/samples >/dev/null
+    echo "== bench/web/page-lag.mjs"; node bench/web/page-lag.mjs
     ;;
   package)
     install_missing_packages

@@ -12,6 +12,7 @@
 #include "app/GraphEventWatcher.h"
 #include "app/IdlePass.h"
 #include "app/QtPrompt.h"
+#include "app/WebPageExport.h"
 #include "doc/CMovieDoc.h"
 #include "hpv/HpvReader.h"
 #include "video/CMovieView.h"
@@ -152,11 +153,15 @@ void CMovieApp::OnCommand(int commandId) {
         OnAppAbout();
         return;
     }
+    if (commandId == cmd::kExportWebPage) {
+        ExportWebPage(*m_pDoc, *m_pPrompt, m_pFrame.get());
+        return;
+    }
     m_pDoc->OnCommand(commandId);
 }
 
 bool CMovieApp::OnUpdateCommand(int commandId, CommandUpdate* update) {
-    if (commandId == cmd::kAppAbout) return true;
+    if (commandId == cmd::kAppAbout || commandId == cmd::kExportWebPage) return true;
     return m_pDoc->OnUpdateCommand(commandId, update);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/BatchAviExport.h"
+#include "app/WebExportCommand.h"
 #include "effects/EffectLibrary.h"
 
 namespace {
@@ -42,6 +43,9 @@ const std::vector<BatchCommand>& BatchCommands() {
          RunExportAvi},
         {"--list-encoders", "", "List the encoders --export-avi can use, video then audio.",
          RunListEncoders},
+        {"--export-web", "PROJECT.hpv OUTDIR [--format webm|mp4] [--burn-in] [--force]",
+         "Write the project as a web page folder (index.html, video, hotspots.json, hotspots.vtt).",
+         RunWebExport},
     };
     return commands;
 }

@@ -12,6 +12,9 @@ constexpr int kViewSequenceBar = 32817;
 constexpr int kViewVideoBar = 32818;
 constexpr int kViewOptionsBar = 32819;
 
+// File > Export > "Web page...", answered by the application.
+constexpr int kExportWebPage = 32822;
+
 // Application and window.
 constexpr int kAppAbout = 57664;
 constexpr int kAppExit = 57665;

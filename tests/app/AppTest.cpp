@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMovieApp.h"
 #include "app/CShotView.h"
+#include "app/FrameCommandIds.h"
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
 #include "support/ScriptedPrompt.h"
@@ -330,6 +333,37 @@ TEST_F(CommandLineVideosTest, FirstVideoOpensHereTheOthersInWindowsOfTheirOwn) {
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
     EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
     EXPECT_EQ(m_launched, (QStringList{"second.mov", "third.hpv"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, WebPageExportNeedsAVideoAndAsksBeforeWritingIntoAFolderWithFiles) {
+    QAction* exportWebPage = m_frame->MenuAction(cmd::kExportWebPage);
+    ASSERT_NE(exportWebPage, nullptr);
+    exportWebPage->trigger();
+    ASSERT_FALSE(m_prompt.shown.empty());
+    EXPECT_EQ(m_prompt.shown.back(), "Please load a movie file first.");
+
+    OpenVideo();
+    // The fake graph's clip is no video for the exporter: told, and nothing left behind.
+    const std::string folder = m_dir.filePath("site").toStdString();
+    m_prompt.files.push_back(folder);
+    exportWebPage->trigger();
+    EXPECT_EQ(m_prompt.shown.back().rfind("Can't read the video " + m_dir.filePath("clip.avi").toStdString(), 0), 0u)
+        << m_prompt.shown.back();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folder)));
+
+    // A folder with files: asked first, and No leaves it as it was.
+    QDir().mkpath(QString::fromStdString(folder));
+    std::ofstream(folder + "/mine.txt") << "mine";
+    m_prompt.files.push_back(folder);
+    m_prompt.answers.push_back(Prompt::Answer::No);
+    exportWebPage->trigger();
+    EXPECT_EQ(m_prompt.shown.back(),
+              "The folder " + folder + " is not empty. Write the web page into it anyway?");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files), QStringList{"mine.txt"});
 }
 
 }  // namespace

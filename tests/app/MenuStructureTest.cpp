@@ -51,7 +51,7 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
         {"&File",
          {"&Open sequence file...\tCtrl-O=32789", "Open &video file...=57601",
           "&Save sequences\tCtrl+S=57603", "Save sequences &As...\t Shift+Ctrl+S=57604", "[Export]",
-          "Real G2 =32820", "AVI=32821", "&Close sequence file=57602",
+          "Real G2 =32820", "AVI=32821", "Web page...=32822", "&Close sequence file=57602",
           "Close and E&xit\tAlt-F4=57665"}},
         {"&Edit",
          {"Set Mark-IN\tShift-PgUP=32775", "Set Mark-OUT\tShift-PgDOWN=32776",
