@@ -43,7 +43,10 @@ void CSequenceCombo::AddEntry(const std::string& text) {
 }
 
 void CSequenceCombo::SelectEntry(const std::string& text) {
-    int index = findText(QString::fromStdString(text), Qt::MatchFixedString);
+    // An exact match first: names may differ only in case.
+    const QString entry = QString::fromStdString(text);
+    int index = findText(entry, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0) index = findText(entry, Qt::MatchFixedString);
     if (index >= 0) setCurrentIndex(index);
 }
 

@@ -25,10 +25,15 @@ void SequenceSelectorModel::AddEntry(const std::string& text) {
 }
 
 void SequenceSelectorModel::SelectEntry(const std::string& text) {
-    // Like a drop-down list: the first entry that matches without regard to case.
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const std::string& entry) {
-        return !LessIgnoringCase(entry, text) && !LessIgnoringCase(text, entry);
-    });
+    // Like a drop-down list: the first entry that matches without regard to case,
+    // unless one matches exactly. Names may differ only in case, and the selected
+    // entry names the sequence that Delete removes.
+    auto it = std::find(m_entries.begin(), m_entries.end(), text);
+    if (it == m_entries.end()) {
+        it = std::find_if(m_entries.begin(), m_entries.end(), [&](const std::string& entry) {
+            return !LessIgnoringCase(entry, text) && !LessIgnoringCase(text, entry);
+        });
+    }
     if (it != m_entries.end()) m_nSelected = static_cast<int>(it - m_entries.begin());
 }
 

@@ -191,7 +191,7 @@ public:
     // --- Document side ---------------------------------------------------------------
     void SelectEffect(int commandId) override;
     bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }
-    void SetDefaultSaveInterpolated(bool bSave) { m_bDefaultSaveInterpolated = bSave; }
+    void SetDefaultSaveInterpolated(bool bSave) override { m_bDefaultSaveInterpolated = bSave; }
     bool EffectIndexFromName(int* index, const std::string& name) const override;
     bool EffectNameFromIndex(int index, std::string* name) const override;
     void OnVideoCommand(int commandId) override;

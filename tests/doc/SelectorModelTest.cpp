@@ -28,4 +28,13 @@ TEST(SequenceSelectorModelTest, SelectionFollowsItsEntry) {
     EXPECT_EQ(selector.GetSelectedIndex(), -1);
 }
 
+TEST(SequenceSelectorModelTest, SelectsAnExactMatchBeforeOneThatDiffersInCase) {
+    SequenceSelectorModel selector;
+    for (const char* name : {"intro", "Intro", "outro"}) selector.AddEntry(name);
+    selector.SelectEntry("Intro");
+    EXPECT_EQ(selector.GetSelectedText(), "Intro");
+    selector.SelectEntry("OUTRO");
+    EXPECT_EQ(selector.GetSelectedText(), "outro");
+}
+
 }  // namespace
