@@ -174,6 +174,10 @@ bool IsEffectCommand(int commandId) {
     return commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast;
 }
 
+bool IsBookmarkCommand(int commandId) {
+    return commandId >= cmd::kBookmarkFirst && commandId <= cmd::kBookmarkLast;
+}
+
 }  // namespace
 
 // The video commands the view carries out, besides the effects, each with its action.
@@ -197,6 +201,8 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
         {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
+        {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
+        {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
     };
     for (const VideoCommand& command : kCommands) {
         if (command.nId == commandId) return &command;
@@ -207,6 +213,8 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
 void CMovieView::OnVideoCommand(int commandId) {
     if (IsEffectCommand(commandId)) {
         SelectEffect(commandId);
+    } else if (IsBookmarkCommand(commandId)) {
+        GoToBookmark(commandId);
     } else if (const VideoCommand* command = FindVideoCommand(commandId)) {
         command->run(*this);
     }
@@ -239,7 +247,12 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
             update->text = m_bSound ? "Disable Sound" : "Enable Sound";
             break;
         default:
-            // Bookmarks, fullscreen, the information dialogs and the exports are not
+            if (IsBookmarkCommand(commandId)) {
+                // Without a video the check marks stay as they are.
+                if (m_bVideoLoaded) update->bChecked = IsAtBookmark(commandId);
+                break;
+            }
+            // Fullscreen, the information dialogs and the exports are not
             // built yet: their items stay grey rather than silent.
             if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
@@ -247,5 +260,6 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
 }
 
 bool CMovieView::HandlesVideoCommand(int commandId) {
-    return IsEffectCommand(commandId) || FindVideoCommand(commandId) != nullptr;
+    return IsEffectCommand(commandId) || IsBookmarkCommand(commandId) ||
+           FindVideoCommand(commandId) != nullptr;
 }
