@@ -74,6 +74,8 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     // Record mode outlives an open, but a recording run belongs to one video: the
     // frame stored last in the old one must not clear keyframes in the new one.
     m_nLastRecordedFrame = -1;
+    // Cuts are looked for in each video afresh.
+    m_bShotEngineReset = IsShotEngineSelected();
     if (m_pFrame) {
         m_pFrame->SetStatusReady();
         m_pFrame->EnableVideoButtons(true);

@@ -355,7 +355,11 @@ TEST_F(ViewCompositionTest, ShotEngineCutsBecomeShotsOfTheDocument) {
 
     for (int n = 2; n <= 6; ++n) Deliver(n);
     PaintPicture(second);
-    for (int n = 7; n <= 9; ++n) Deliver(n);  // the cut before 7 is confirmed by 8
+    // The cut before 7 brightens the picture: it is told once frames 8 to 11 show that
+    // it was no flash.
+    for (int n = 7; n <= 10; ++n) Deliver(n);
+    EXPECT_EQ(doc.GetShots().GetCount(), 0);
+    Deliver(11);
     ASSERT_EQ(doc.GetShots().GetCount(), 1);
     const CShot* shot = doc.ShotAt(0);
     EXPECT_EQ(shot->GetNumber(), 1);
