@@ -90,13 +90,14 @@ std::vector<Clip> Clips() {
           {6, M::Still, 40, Stretch::Cut, 10, 2},
           {11, M::Pan, 44, Stretch::Cut, 22, 3},
           {0, M::Still, 40, Stretch::Cut, 16, 4}}},
+        // The counted cuts come before the dissolves, whose length FFmpeg rounds.
         {"fades and dissolves",
          {{2, M::Still, 40},
+          {11, M::Pan, 44},
+          {4, M::Shake, 46},
           {6, M::Pan, 44, Stretch::FadeThroughBlack},
           {9, M::Still, 40, Stretch::Dissolve},
           {1, M::Shake, 50, Stretch::Dissolve},
-          {11, M::Pan, 44, Stretch::FadeThroughBlack},
-          {4, M::Shake, 46},
           {7, M::Zoom, 44, Stretch::Dissolve},
           {3, M::Still, 36, Stretch::FadeThroughBlack}}},
     };
@@ -151,7 +152,7 @@ std::set<int> MakeClip(const Clip& clip, const std::string& codec, bool bNoise,
         const std::string label = "s" + std::to_string(i);
         std::string chain = "[" + std::to_string(i) + ":v]" + MotionChain(st) +
                             ",trim=end_frame=" + std::to_string(st.nFrames) +
-                            ",setpts=PTS-STARTPTS,setsar=1,format=yuv420p";
+                            ",setpts=PTS-STARTPTS,fps=25,settb=1/25,setsar=1,format=yuv420p";
         if (st.nFlashFrames > 0) {
             chain += ",eq=brightness=0.45:contrast=0.7:enable='between(n," +
                      std::to_string(st.nFlashAt) + "," +
@@ -168,9 +169,12 @@ std::set<int> MakeClip(const Clip& clip, const std::string& codec, bool bNoise,
         if (i == 0) {
             joined = "[" + label + "]";
         } else if (st.join == Stretch::Dissolve) {
-            // 16 frames of dissolve replace as many of the two stretches' frames.
+            // 16 frames of dissolve replace as many of the two stretches' frames; both
+            // sides need the same time base.
             const int offset = start - 16;
-            graph += joined + "[" + label + "]xfade=transition=dissolve:duration=0.64:offset=" +
+            const std::string before = "[p" + std::to_string(i) + "]";
+            graph += joined + "settb=1/25" + before + ";" + before + "[" + label +
+                     "]xfade=transition=dissolve:duration=0.64:offset=" +
                      std::to_string(offset / 25.0) + "[j" + std::to_string(i) + "];";
             joined = "[j" + std::to_string(i) + "]";
             start -= 16;

@@ -32,6 +32,14 @@ QLineEdit* NumberBox(const char* objectName, int32_t value, QWidget* parent) {
     return box;
 }
 
+// Offers the names of a list's records, in list order.
+void AddNames(QComboBox* box, const CItemList* names) {
+    if (!names) return;
+    for (int32_t i = 0; i < names->GetCount(); ++i) {
+        box->addItem(QString::fromStdString(names->GetAt(i)->GetName()));
+    }
+}
+
 }  // namespace
 
 CAllControlsSheetDialog::CAllControlsSheetDialog(CAllControlsSheet& sheet, Prompt& prompt,
@@ -111,11 +119,7 @@ QWidget* CAllControlsSheetDialog::CreateHypermediaPage() {
     m_pUrl->setObjectName("Url");
     m_pUrl->setEditable(true);
     m_pUrl->setInsertPolicy(QComboBox::NoInsert);
-    if (page.m_pPresets) {
-        for (int32_t i = 0; i < page.m_pPresets->GetCount(); ++i) {
-            m_pUrl->addItem(QString::fromStdString(page.m_pPresets->GetAt(i)->GetName()));
-        }
-    }
+    AddNames(m_pUrl, page.m_pPresets);
     m_pUrl->setEditText(QString::fromStdString(page.m_strURL));
     urlLayout->addWidget(m_pUrl);
     layout->addWidget(urlFrame);
@@ -159,11 +163,7 @@ QWidget* CAllControlsSheetDialog::CreateEffectPage() {
         group));
     m_pEffect = new QComboBox(group);
     m_pEffect->setObjectName("Effect");
-    if (page.m_pNames) {
-        for (int32_t i = 0; i < page.m_pNames->GetCount(); ++i) {
-            m_pEffect->addItem(QString::fromStdString(page.m_pNames->GetAt(i)->GetName()));
-        }
-    }
+    AddNames(m_pEffect, page.m_pNames);
     // An index the list does not have leaves no entry chosen, and the index as it was.
     m_pEffect->setCurrentIndex(page.m_nEffectIndex < m_pEffect->count() ? page.m_nEffectIndex : -1);
     groupLayout->addWidget(m_pEffect);

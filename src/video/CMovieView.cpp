@@ -203,6 +203,7 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
         {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
         {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
+        {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
     };
     for (const VideoCommand& command : kCommands) {
         if (command.nId == commandId) return &command;
