@@ -21,9 +21,13 @@ PACKAGES=(
   nodejs chromium
 )
 
-install_missing_packages() {
+# Only the benchmarks need these: the shot-change benchmark makes its clips from the
+# photographs among the Plasma wallpapers.
+BENCH_PACKAGES=(plasma-workspace-wallpapers)
+
+install_missing_packages() { # install_missing_packages [extra packages...]
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -86,7 +90,7 @@ case "$cmd" in
     fi
     ;;
   bench)
-    install_missing_packages
+    install_missing_packages "${BENCH_PACKAGES[@]}"
     build build
     for b in build/bin/bench_*; do echo "== $b"; "$b"; done
     install_browser_test_modules

@@ -52,6 +52,7 @@ ShotEngine::Signature ShotEngine::Measure(const Frame& f) {
         }
     }
     s.mean = filled > 0 ? total / static_cast<float>(filled * 3) : 0.0f;
+    s.peak = *std::max_element(s.cells.begin(), s.cells.end());
     for (int b = 0; b < kBins; ++b)
         s.histogram[b] = static_cast<float>(bins[b]) / static_cast<float>(samples);
     return s;
@@ -60,12 +61,15 @@ ShotEngine::Signature ShotEngine::Measure(const Frame& f) {
 float ShotEngine::LayoutDistance(const Signature& a, const Signature& b) {
     float plain = 0, matched = 0;
     // Brightness matching needs some light in both frames; near black the plain
-    // difference is small anyway.
+    // difference is small anyway. Both frames are brought to their common mean, so that
+    // the change out of a frame is the change into it.
     const bool bMatch = a.mean >= 1.0f && b.mean >= 1.0f;
-    const float gain = bMatch ? a.mean / b.mean : 1.0f;
+    const float common = (a.mean + b.mean) / 2;
+    const float gainA = bMatch ? common / a.mean : 1.0f;
+    const float gainB = bMatch ? common / b.mean : 1.0f;
     for (std::size_t i = 0; i < a.cells.size(); ++i) {
         plain += std::fabs(a.cells[i] - b.cells[i]);
-        matched += std::fabs(a.cells[i] - b.cells[i] * gain);
+        matched += std::fabs(a.cells[i] * gainA - b.cells[i] * gainB);
     }
     const float n = static_cast<float>(a.cells.size());
     return bMatch ? std::min(plain, matched) / n : plain / n;
@@ -77,28 +81,61 @@ float ShotEngine::ColourDistance(const Signature& a, const Signature& b) {
     return d / 2;
 }
 
+void ShotEngine::Restart(int32_t frame, const Signature& current) {
+    m_nShotStart = frame;
+    m_pending = Pending::None;
+    m_fLastLayout = 0;
+    m_bBlankStart = current.peak < kBlankPeak;
+}
+
+void ShotEngine::ReportPending(ShotChangeParams& params) {
+    params.nResult = 1;
+    params.nShotStart = m_nShotStart;
+    params.nShotEnd = m_nCutFrame - 1;
+    m_nShotStart = m_nCutFrame;
+    m_pending = Pending::None;
+}
+
 void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params) {
     const bool bFresh = params.nResult == 1;
     params.nResult = 0;
     const uint32_t masks[3] = {f.channel[0].mask, f.channel[1].mask, f.channel[2].mask};
-    const bool bSameKind = m_bStarted && f.width == m_nWidth && f.height == m_nHeight &&
-                           f.bytesPerPixel == m_nBytes && std::equal(masks, masks + 3, m_masks);
+    const bool bSameKind =
+        m_bStarted && f.bytesPerPixel == m_nBytes && std::equal(masks, masks + 3, m_masks);
     if (bSameKind && !bFresh && frame == m_nLastFrame) return;  // a redraw
 
     Signature current = Measure(f);
     const bool bContinues =
         bSameKind && !bFresh && frame > m_nLastFrame && frame - m_nLastFrame <= kMaxGap;
-    if (bContinues) {
+    if (!bContinues) {
+        // First frame, a fresh start, a seek or another kind of frame: a new shot
+        // begins here.
+        Restart(frame, current);
+    } else if (m_bBlankStart) {
+        // The analysis began on a blank frame (the program shows the first frame
+        // black): it belongs to the shot that follows it.
+        m_bBlankStart = false;
+    } else {
         const float layout = LayoutDistance(m_previous, current);
-        // A candidate cut is confirmed by this frame when the change into it stood out
-        // from the change out of it: a flash, or chaotic motion, changes every frame.
-        if (m_bCandidate && m_fCandidateLayout > kSpike * layout) {
-            params.nResult = 1;
-            params.nShotStart = m_nShotStart;
-            params.nShotEnd = m_nCandidateFrame - 1;
-            m_nShotStart = m_nCandidateFrame;
+        bool bFlashEnded = false;
+        if (m_pending == Pending::Spike) {
+            // The change into the cut must stand out from the change out of it: chaotic
+            // motion changes every frame.
+            if (!(m_fCutLayout > kSpike * layout)) {
+                m_pending = Pending::None;
+            } else if (m_fCutRise > kFlashRise) {
+                m_pending = Pending::Flash;
+            } else {
+                ReportPending(params);
+            }
+        } else if (m_pending == Pending::Flash) {
+            if (LayoutDistance(m_beforeCut, current) < 0.5f * m_fCutLayout) {
+                m_pending = Pending::None;  // back to the picture before: a flash
+                bFlashEnded = true;
+            } else if (frame - m_nCutFrame >= kMaxFlash) {
+                ReportPending(params);
+            }
         }
-        m_bCandidate = false;
 
         // The threshold is in the frame's channel units; the signature is in 8-bit ones.
         float threshold = params.fThreshold;
@@ -107,22 +144,19 @@ void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params
             static_cast<float>(f.channel[0].max + f.channel[1].max + f.channel[2].max) / 3.0f;
         const float layoutLimit = threshold * 255.0f / channelMax;
         const float colourLimit = layoutLimit / 60.0f;
-        if (layout > layoutLimit && layout > kSpike * m_fLastLayout &&
-            ColourDistance(m_previous, current) > colourLimit) {
-            m_bCandidate = true;
-            m_nCandidateFrame = frame;
-            m_fCandidateLayout = layout;
+        const bool bAbrupt = layout > layoutLimit && layout > kSpike * m_fLastLayout &&
+                             (layout > kLayoutAlone * layoutLimit ||
+                              ColourDistance(m_previous, current) > colourLimit);
+        if (bAbrupt && !bFlashEnded && m_pending == Pending::None) {
+            m_pending = Pending::Spike;
+            m_nCutFrame = frame;
+            m_fCutLayout = layout;
+            m_fCutRise = current.mean - m_previous.mean;
+            m_beforeCut = m_previous;
         }
         m_fLastLayout = layout;
-    } else {
-        // First frame, a fresh start, a seek or another video: a new shot begins here.
-        m_nShotStart = frame;
-        m_bCandidate = false;
-        m_fLastLayout = 0;
     }
     m_bStarted = true;
-    m_nWidth = f.width;
-    m_nHeight = f.height;
     m_nBytes = f.bytesPerPixel;
     std::copy(masks, masks + 3, m_masks);
     m_nLastFrame = frame;

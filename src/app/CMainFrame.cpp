@@ -266,6 +266,7 @@ bool CMainFrame::UpdateFrameCommand(int commandId, CommandUpdate* update) {
 void CMainFrame::UpdateCommandUI() {
     for (const auto& [id, action] : m_commandActions) {
         CommandUpdate update;
+        update.bChecked = action->isChecked();  // kept where no handler decides
         bool bHandled = UpdateFrameCommand(id, &update) || m_owner.OnUpdateCommand(id, &update);
         bool bEnabled = bHandled && update.bEnabled;
         if (m_disabledButtons.count(id) && action == ToolbarAction(id)) bEnabled = false;

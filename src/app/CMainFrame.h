@@ -76,6 +76,9 @@ public:
     void AppendEffectItem(int commandId, const std::string& name) override;
     void CheckEffectItem(int commandId) override;
     void UncheckEffectItem(int commandId) override;
+    bool HasBookmarksMenu() const override;
+    void AppendBookmarkItem(int commandId, const std::string& name) override;
+    void RemoveBookmarkItem(int position) override;
 
     // The display-mode popup at the end of the "Window" menu.
     void AddDisplayModesMenu();

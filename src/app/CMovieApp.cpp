@@ -39,6 +39,7 @@ CMovieApp::~CMovieApp() {
     if (m_pDoc) {
         m_pDoc->AttachFrame(nullptr);
         m_pDoc->AttachView(nullptr);
+        m_pDoc->AttachShotView(nullptr);
     }
     m_pFrame.reset();
     m_pDoc.reset();
@@ -53,7 +54,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pDoc = std::make_unique<CMovieDoc>(*m_pPrompt);
     m_pFrame = std::make_unique<CMainFrame>(*this);
     if (m_pOwnPrompt) m_pOwnPrompt->SetParentWindow(m_pFrame.get());
-    m_pShotView = new CShotView;
+    m_pShotView = new CShotView(*m_pDoc, *m_pPrompt);
     m_pMovieView = new CMovieView(*m_pDoc, *m_pPrompt);
     m_pMovieView->setObjectName("MovieView");
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
@@ -63,6 +64,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);
     m_pDoc->AttachFrame(m_pFrame.get());
+    m_pDoc->AttachShotView(m_pShotView);
     m_pDoc->SetModified(m_pDoc->IsModified());  // shows the document's title
     WireControlBar();
 

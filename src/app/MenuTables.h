@@ -22,6 +22,7 @@ const std::vector<MenuEntry>& MenuBarLayout();
 
 // Top-level positions of the menus that receive popups at start-up, and the
 // positions those popups take inside them.
+constexpr int kBookmarksMenuPosition = 3;
 constexpr int kOptionsMenuPosition = 4;
 constexpr int kEffectsPopupPosition = 3;
 constexpr int kWindowMenuPosition = 5;

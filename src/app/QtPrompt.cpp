@@ -2,8 +2,10 @@
 
 #include <QMessageBox>
 
+#include "app/CAllControlsSheetDialog.h"
 #include "app/CustomOpenDialog.h"
 #include "app/CustomSaveDialog.h"
+#include "doc/CAllControlsSheet.h"
 #include "model/NameText.h"
 
 Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
@@ -41,4 +43,11 @@ Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
 std::optional<std::string> QtPrompt::ChooseFile(const FileRequest& request) {
     if (request.bMustExist) return CustomOpenDialog(request, m_pParent).Run();
     return CustomSaveDialog(request, m_pParent).Run();
+}
+
+Prompt::Answer QtPrompt::RunDialog(ModalDialog& dialog) {
+    if (auto* sheet = dynamic_cast<CAllControlsSheet*>(&dialog)) {
+        return CAllControlsSheetDialog(*sheet, *this, m_pParent).Run();
+    }
+    return Answer::Cancel;
 }

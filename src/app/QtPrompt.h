@@ -7,7 +7,7 @@
 
 // The program's Prompt: Qt message boxes with the buttons asked, titled with the
 // program's name, and the program's own file dialogs (the video dialog when the file
-// must exist, the HPV dialog otherwise).
+// must exist, the HPV dialog otherwise), and a window for each kind of modal dialog.
 class QtPrompt : public Prompt {
 public:
     static constexpr const char* kTitle = "Reelmark";
@@ -17,6 +17,7 @@ public:
 
     Answer MessageBox(const std::string& text, Buttons buttons) override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override;
+    Answer RunDialog(ModalDialog& dialog) override;
 
 private:
     QPointer<QWidget> m_pParent;

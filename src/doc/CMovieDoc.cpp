@@ -250,6 +250,7 @@ bool IsDocumentCommand(int id) {
         case cmd::kCloseSequenceFile:
         case cmd::kSequenceSelector:
         case cmd::kNewSequence:
+        case cmd::kRenameSequence:
         case cmd::kDeleteSequence:
         case cmd::kPreviousSequence:
         case cmd::kNextSequence:
@@ -298,6 +299,9 @@ bool CMovieDoc::OnCommand(int commandId) {
             return true;
         case cmd::kNewSequence:
             NewSequence();
+            return true;
+        case cmd::kRenameSequence:
+            OnSequenceProperties();
             return true;
         case cmd::kDeleteSequence:
             OnDeleteSequence();

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "doc/DocInterfaces.h"
+#include "doc/ShotInterfaces.h"
 #include "model/CItemList.h"
 #include "model/CSequence.h"
 
+class CAllControlsSheet;
+class CShot;
 class Prompt;
 
 // The single document of the program: the sequence list and the current sequence,
@@ -38,6 +41,7 @@ public:
 
     void AttachView(IDocView* view) { m_pView = view; }
     void AttachFrame(IDocFrame* frame) { m_pFrame = frame; }
+    void AttachShotView(IShotView* shotView) { m_pShotView = shotView; }
     IDocView* GetView() const { return m_pView; }
     IDocFrame* GetFrame() const { return m_pFrame; }
     Prompt& GetPrompt() const { return m_prompt; }
@@ -82,6 +86,19 @@ public:
     // Writes the sequence list; with bAskName a save dialog chooses the file first.
     bool WriteSequenceFile(bool bAskName);
 
+    // --- Shot list ---------------------------------------------------------------------
+    // Appends a shot found by the shot-change engine, numbered after the others, with
+    // its entry in the shot list pane.
+    bool AddShot(int32_t start, int32_t end);
+    // Removes the shot of a pane entry; the shots after it move up one number, and the
+    // first of them starts where the removed one started. False when no shot has it.
+    bool RemoveShot(ShotItem item);
+    void RemoveAllShots();
+    // Seeks the video to the start of the shot of a pane entry.
+    void GoToShot(ShotItem item);
+    int32_t GetShotCount() const;
+    CShot* ShotAt(int32_t index) const;
+
     // --- Document state and commands -----------------------------------------------
     void SetModified(bool bModified);
     bool IsModified() const { return m_bSequencesModified; }
@@ -102,8 +119,9 @@ public:
     // "Open video file...": the dialog chooses the video, unless a path is given (the
     // command line).
     void OnReopenVideo(const std::optional<std::string>& path = std::nullopt);
-    // Command 32785 "Rename sequence": the sequence properties sheet, which is not
-    // part of the program yet; until it is, the command changes nothing.
+    // Command 32785 "Rename sequence": the sequence properties sheet on the current
+    // sequence; OK applies its pages, Cancel changes nothing.
+    void OnSequenceProperties();
 
     // Routes a command id as the document's command table says; false when the id is
     // not the document's.
@@ -130,6 +148,12 @@ protected:
     // bRemoved picks and tells when the sequence is left empty.
     bool ConfirmTrim(int32_t frame, const std::string& question,
                      const std::function<bool(int32_t)>& bRemoved);
+    // Position of the shot with this pane entry; CItemList::kNone without one.
+    int32_t FindShot(ShotItem item) const;
+    // Whether name, when not oldName, is the name of some sequence.
+    bool IsNameTakenByAnother(const std::string& name, const std::string& oldName) const;
+    void ApplySequenceProperties(const CAllControlsSheet& sheet, CSequence* sequence,
+                                 const std::string& oldName);
     // Forwards a video command to the view, or drops it when there is no view.
     void ForwardToView(int commandId);
     ISequenceSelector* Selector() const {
@@ -139,6 +163,7 @@ protected:
     Prompt& m_prompt;
     IDocView* m_pView = nullptr;
     IDocFrame* m_pFrame = nullptr;
+    IShotView* m_pShotView = nullptr;
 
     CSequence* m_pCurrentSequence = nullptr;
     std::unique_ptr<CItemList> m_pSequences;

@@ -29,6 +29,8 @@ public:
     virtual void SetMarks(int first, int last) = 0;
     virtual void SelectEffect(int commandId) = 0;
     virtual bool GetDefaultSaveInterpolated() const = 0;
+    // Whether sequences created from now on save their interpolated frames too.
+    virtual void SetDefaultSaveInterpolated(bool bSave) = 0;
     virtual bool EffectIndexFromName(int* index, const std::string& name) const = 0;
     virtual bool EffectNameFromIndex(int index, std::string* name) const = 0;
     virtual int GetFrameCount() const = 0;

@@ -57,6 +57,7 @@ private:
         void SetMarks(int, int) override {}
         void SelectEffect(int) override {}
         bool GetDefaultSaveInterpolated() const override { return false; }
+        void SetDefaultSaveInterpolated(bool) override {}
         bool EffectIndexFromName(int* index, const std::string& name) const override {
             return m_effects.EffectIndexFromName(*index, name);
         }

@@ -5,8 +5,17 @@
 #include <utility>
 #include <vector>
 
-// Every message box and file dialog of the program goes through this seam: the
-// program shows Qt dialogs, tests answer from a script.
+// A modal dialog's data, free of any toolkit: the program shows it in a window built
+// for its type, tests fill it from a script. The dialog is run again by its owner as
+// long as its own checks refuse what was entered.
+class ModalDialog {
+public:
+    virtual ~ModalDialog() = default;
+    virtual std::string GetTitle() const = 0;
+};
+
+// Every message box, file dialog and modal dialog of the program goes through this
+// seam: the program shows Qt dialogs, tests answer from a script.
 class Prompt {
 public:
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -28,6 +37,10 @@ public:
     virtual Answer MessageBox(const std::string& text, Buttons buttons) = 0;
     // The chosen full path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
+    // Runs the dialog modally; Ok when it was closed with OK (its fields then hold
+    // what was entered), Cancel otherwise. Prompts without windows (the batch tools)
+    // cannot show one and cancel it.
+    virtual Answer RunDialog(ModalDialog&) { return Answer::Cancel; }
 
     void Message(const std::string& text) { MessageBox(text, Buttons::Ok); }
 };

@@ -182,6 +182,10 @@ bool IsEffectCommand(int commandId) {
     return commandId >= cmd::kEffectFirst && commandId <= cmd::kEffectLast;
 }
 
+bool IsBookmarkCommand(int commandId) {
+    return commandId >= cmd::kBookmarkFirst && commandId <= cmd::kBookmarkLast;
+}
+
 }  // namespace
 
 // The video commands the view carries out, besides the effects, each with its action.
@@ -205,6 +209,8 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
         {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
+        {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
+        {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
         {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
     };
     for (const VideoCommand& command : kCommands) {
@@ -216,6 +222,8 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
 void CMovieView::OnVideoCommand(int commandId) {
     if (IsEffectCommand(commandId)) {
         SelectEffect(commandId);
+    } else if (IsBookmarkCommand(commandId)) {
+        GoToBookmark(commandId);
     } else if (const VideoCommand* command = FindVideoCommand(commandId)) {
         command->run(*this);
     }
@@ -248,7 +256,12 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
             update->text = m_bSound ? "Disable Sound" : "Enable Sound";
             break;
         default:
-            // Bookmarks, fullscreen, the information dialogs and the exports are not
+            if (IsBookmarkCommand(commandId)) {
+                // Without a video the check marks stay as they are.
+                if (m_bVideoLoaded) update->bChecked = IsAtBookmark(commandId);
+                break;
+            }
+            // Fullscreen, the information dialogs and the exports are not
             // built yet: their items stay grey rather than silent.
             if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
@@ -256,5 +269,6 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
 }
 
 bool CMovieView::HandlesVideoCommand(int commandId) {
-    return IsEffectCommand(commandId) || FindVideoCommand(commandId) != nullptr;
+    return IsEffectCommand(commandId) || IsBookmarkCommand(commandId) ||
+           FindVideoCommand(commandId) != nullptr;
 }

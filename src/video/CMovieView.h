@@ -199,10 +199,22 @@ public:
     // width or height spans to the left of x or above y.
     static bool HitHotspot(float px, float py, float x, float y, float w, float h);
 
+    // --- Bookmarks -------------------------------------------------------------------
+    // Up to kMaxBookmarks frames, each an item of the "Bookmarks" menu; they last for
+    // the run of the program, whatever video is open.
+    static constexpr int kMaxBookmarks = 10;
+    static constexpr const char* kBookmarkLimitMessage =
+        "You can't set more than 10 bookmarks. Sorry.";
+    void AddBookmark();
+    void RemoveLastBookmark();
+    void GoToBookmark(int commandId);
+    bool IsAtBookmark(int commandId) const;
+    int GetBookmarkCount() const { return m_nBookmarkCount; }
+
     // --- Document side ---------------------------------------------------------------
     void SelectEffect(int commandId) override;
     bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }
-    void SetDefaultSaveInterpolated(bool bSave) { m_bDefaultSaveInterpolated = bSave; }
+    void SetDefaultSaveInterpolated(bool bSave) override { m_bDefaultSaveInterpolated = bSave; }
     bool EffectIndexFromName(int* index, const std::string& name) const override;
     bool EffectNameFromIndex(int index, std::string* name) const override;
     void OnVideoCommand(int commandId) override;
@@ -315,6 +327,10 @@ private:
     QPointer<QWindow> m_pWatchedWindow;
     bool m_bRecoveryScheduled = false;
     bool m_bRedrawScheduled = false;
+
+    // Bookmarks: slots 0 to m_nBookmarkCount - 1 are in use.
+    int m_nBookmarkCount = 0;
+    int m_nBookmarkFrames[kMaxBookmarks] = {};
 
     // Visual effects.
     EffectLibrary m_effects;

@@ -1,7 +1,6 @@
 // Visual effects: the effects library and its menu, the effect selected there, the
 // effect run on each composed frame, and the shot-change engine's cuts.
 
-#include <cstdio>
 
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
@@ -66,13 +65,7 @@ void CMovieView::ApplyEffect(Surface* surface, const EffectLibrary::Rect& rect, 
     if (auto shot = m_effects.ApplyEffect(*surface, index, rect, frame, bFresh)) AddShot(*shot);
 }
 
-void CMovieView::AddShot(const EffectLibrary::Shot& shot) {
-    CItemList& shots = m_doc.GetShots();
-    char name[64];
-    std::snprintf(name, sizeof name, "shot %04d ( %d - %d )", shots.GetCount() + 1, shot.nStart,
-                  shot.nEnd);
-    shots.AddTail(std::make_unique<CNamedItem>(name, shot.nStart));
-}
+void CMovieView::AddShot(const EffectLibrary::Shot& shot) { m_doc.AddShot(shot.nStart, shot.nEnd); }
 
 bool CMovieView::EffectIndexFromName(int* index, const std::string& name) const {
     return m_effects.EffectIndexFromName(*index, name);

@@ -74,6 +74,8 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     RunGraph();
     m_pRendererSurface = nullptr;
     m_bDefaultSaveInterpolated = false;
+    // Cuts are looked for in each video afresh.
+    m_bShotEngineReset = IsShotEngineSelected();
     if (m_pFrame) {
         m_pFrame->SetStatusReady();
         m_pFrame->EnableVideoButtons(true);

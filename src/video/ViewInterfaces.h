@@ -36,4 +36,10 @@ public:
     virtual void AppendEffectItem(int commandId, const std::string& name) = 0;
     virtual void CheckEffectItem(int commandId) = 0;
     virtual void UncheckEffectItem(int commandId) = 0;
+
+    // The "Bookmarks" popup, fourth in the menu bar; false when the menu lacks it.
+    virtual bool HasBookmarksMenu() const = 0;
+    virtual void AppendBookmarkItem(int commandId, const std::string& name) = 0;
+    // Removes the item at this position of the popup (its fixed items come first).
+    virtual void RemoveBookmarkItem(int position) = 0;
 };

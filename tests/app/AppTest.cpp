@@ -100,7 +100,7 @@ TEST_F(AppTest, StartsWithTheWindowTheViewsAndOneSequence) {
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
     EXPECT_EQ(m_frame->Splitter()->widget(0), m_app->GetMovieView());
     EXPECT_EQ(m_frame->Splitter()->widget(1), m_app->GetShotView());
-    EXPECT_EQ(m_app->GetShotView()->topLevelItem(0)->text(0).toStdString(), "Shot list");
+    EXPECT_EQ(m_app->GetShotView()->model()->index(0, 0).data().toString().toStdString(), "Shot list");
     EXPECT_EQ(m_app->GetControlBar(), m_frame->ControlBar());
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);

@@ -260,3 +260,40 @@ TEST(FrameLayoutTest, VideoPaneStartsAtSeventyPercentOfTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> BookmarkMenuTexts(CMainFrame& frame) {
+    std::vector<std::string> texts;
+    for (QAction* action : frame.menuBar()->actions()[3]->menu()->actions()) {
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    return texts;
+}
+
+// Bookmark items come after the popup's fixed items; each carries its id, goes through
+// the router and takes its check mark from the idle pass.
+TEST_F(FrameTest, BookmarkItemsAreAddedAndRemovedAtTheEndOfTheirPopup) {
+    ASSERT_TRUE(m_frame->HasBookmarksMenu());
+    m_frame->AppendBookmarkItem(35000, "Bookmark #1");
+    m_frame->AppendBookmarkItem(35001, "Bookmark #2");
+    EXPECT_EQ(BookmarkMenuTexts(*m_frame),
+              (std::vector<std::string>{"Add bookmark\tF2", "-", "Bookmark #1", "Bookmark #2"}));
+
+    CommandUpdate checked;
+    checked.bChecked = true;
+    m_owner.states[35001] = checked;
+    m_frame->UpdateCommandUI();
+    EXPECT_TRUE(m_frame->MenuAction(35001)->isChecked());
+    EXPECT_FALSE(m_frame->MenuAction(35000)->isChecked());
+    m_frame->MenuAction(35001)->trigger();
+    EXPECT_EQ(m_owner.commands.back(), 35001);
+
+    m_frame->RemoveBookmarkItem(3);
+    EXPECT_EQ(BookmarkMenuTexts(*m_frame),
+              (std::vector<std::string>{"Add bookmark\tF2", "-", "Bookmark #1"}));
+    EXPECT_EQ(m_frame->MenuAction(35001), nullptr);
+    m_frame->UpdateCommandUI();  // the removed item is no longer updated
+}
+
+}  // namespace

@@ -452,9 +452,8 @@ TEST_F(DocCommandsTest, VideoCommandsGoToTheViewAndOthersAreNotTheDocuments) {
     view.commands.clear();
     // Neighbours of the ranges, and the sliders and step box, which the control bar
     // hands to the view itself.
-    // Rename waits for the properties sheet: nobody answers it, so its item is greyed.
     for (int id : {34999, 35010, 35049, 35150, cmd::kStepBox, cmd::kPositionSlider,
-                   cmd::kMarksSlider, cmd::kRenameSequence, 0}) {
+                   cmd::kMarksSlider, 0}) {
         EXPECT_FALSE(doc.OnCommand(id)) << id;
         CommandUpdate update;
         EXPECT_FALSE(doc.OnUpdateCommand(id, &update)) << id;

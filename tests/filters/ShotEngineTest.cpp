@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -127,16 +128,73 @@ TEST(ShotEngineTest, StartsAfreshWhenThePlaybackDoesNotContinue) {
     run.Show(4, Bars);
     run.Show(40, Gradient);  // seek forwards
     run.Show(41, Gradient);
-    run.Show(42, Bars, false, 80, 48);  // another video
+    run.Show(42, Bars, true, 80, 48);  // another video: the program starts afresh
     run.Show(43, Bars, false, 80, 48);
     run.Show(44, Checker, false, 80, 48);
     run.Show(45, Checker, false, 80, 48);
     EXPECT_EQ(run.shots, (std::vector<Shot>{{6, 6}, {42, 43}}));
 
-    // Frames dropped in playback still count as continuing: the cut ends the shot just before it.
-    run.Show(48, Gradient, false, 80, 48);
-    run.Show(49, Gradient, false, 80, 48);
+    // Frames dropped in playback still count as continuing: the cut ends the shot just
+    // before it. Being into a brighter picture, it is told once that is no flash.
+    for (int n = 48; n <= 52; ++n) run.Show(n, Gradient, false, 80, 48);
     EXPECT_EQ(run.shots.back(), (Shot{44, 47}));
+}
+
+// Two views of one scene: the same colours in another layout.
+TEST(ShotEngineTest, ACutBetweenTwoViewsOfOneSceneIsFound) {
+    const Picture left = Gradient;
+    const Picture right = [](int x, int y) { return Gradient(63 - x, 47 - y); };
+    EngineRun run;
+    for (int n = 0; n < 30; ++n) run.Show(n, n < 15 ? left : right, n == 0);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 14}}));
+}
+
+// Bright frames amid a slow pan, for 1 to 4 frames, then a real cut to a brighter
+// picture: only the cut is a shot.
+TEST(ShotEngineTest, FlashesOfUpToFourFramesAreNotCuts) {
+    const auto flash = [](Picture p) {
+        return [p](int x, int y) {
+            const Rgb c = p(x, y);
+            return Rgb{std::min(255, c.r + 110), std::min(255, c.g + 110),
+                       std::min(255, c.b + 110)};
+        };
+    };
+    for (int length = 1; length <= 4; ++length) {
+        SCOPED_TRACE(length);
+        EngineRun run;
+        for (int n = 0; n < 40; ++n) {
+            const Picture scene = Shifted(Checker, n);
+            run.Show(n, n >= 12 && n < 12 + length ? flash(scene) : scene, n == 0);
+        }
+        EXPECT_TRUE(run.shots.empty());
+        for (int n = 40; n < 50; ++n) run.Show(n, flash(Gradient));
+        EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 39}}));
+    }
+}
+
+// The program shows the first frame black: that frame is no shot of its own.
+TEST(ShotEngineTest, ABlankFirstFrameBelongsToTheShotAfterIt) {
+    EngineRun run;
+    run.Show(
+        0,
+        [](int, int) {
+            return Rgb{0, 0, 0};
+        },
+        true);
+    for (int n = 1; n < 20; ++n) run.Show(n, n < 10 ? Shifted(Bars, n) : Picture(Checker));
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 9}}));
+}
+
+// A window resized during playback changes the frame size, not the shot.
+TEST(ShotEngineTest, AShotGoesOnAcrossAChangeOfFrameSize) {
+    const auto scaled = [](Picture p, int width, int height) {
+        return [p, width, height](int x, int y) { return p(x * 64 / width, y * 48 / height); };
+    };
+    EngineRun run;
+    for (int n = 1; n <= 6; ++n) run.Show(n, Gradient, n == 1);
+    for (int n = 7; n <= 10; ++n) run.Show(n, scaled(Gradient, 96, 72), false, 96, 72);
+    for (int n = 11; n <= 13; ++n) run.Show(n, scaled(Checker, 96, 72), false, 96, 72);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{1, 10}}));
 }
 
 }  // namespace

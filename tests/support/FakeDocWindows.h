@@ -24,6 +24,7 @@ public:
     void SetMarks(int first, int last) override { marks.emplace_back(first, last); }
     void SelectEffect(int commandId) override { selectedEffects.push_back(commandId); }
     bool GetDefaultSaveInterpolated() const override { return bDefaultSaveInterpolated; }
+    void SetDefaultSaveInterpolated(bool bSave) override { bDefaultSaveInterpolated = bSave; }
     bool EffectIndexFromName(int* index, const std::string& name) const override {
         for (std::size_t i = 0; i < effectNames.size(); ++i) {
             if (effectNames[i] == name) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,8 +11,8 @@
 #include "platform/Prompt.h"
 
 // A Prompt for tests: records every text it is shown and answers from queues. A
-// question (anything but a plain OK box) or a file dialog that the test did not queue
-// an answer for fails the test.
+// question (anything but a plain OK box), a file dialog or a modal dialog that the
+// test did not queue an answer for fails the test.
 class ScriptedPrompt : public Prompt {
 public:
     Answer MessageBox(const std::string& text, Buttons buttons) override {
@@ -37,8 +38,22 @@ public:
         return file;
     }
 
+    Answer RunDialog(ModalDialog& dialog) override {
+        shownDialogs.push_back(dialog.GetTitle());
+        if (dialogs.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << dialog.GetTitle();
+            return Answer::Cancel;
+        }
+        std::function<Answer(ModalDialog&)> user = std::move(dialogs.front());
+        dialogs.pop_front();
+        return user(dialog);
+    }
+
     std::vector<std::string> shown;            // every message and question, in order
     std::deque<Answer> answers;                // answers to questions, in order
     std::deque<std::optional<std::string>> files;  // file dialog results (nullopt: cancel)
     std::vector<FileRequest> fileRequests;
+    // What the user does in each modal dialog: edits its fields, returns Ok or Cancel.
+    std::deque<std::function<Answer(ModalDialog&)>> dialogs;
+    std::vector<std::string> shownDialogs;
 };

@@ -37,6 +37,15 @@ public:
     void CheckEffectItem(int commandId) override { checkedEffectItems.insert(commandId); }
     void UncheckEffectItem(int commandId) override { checkedEffectItems.erase(commandId); }
 
+    bool HasBookmarksMenu() const override { return bBookmarksMenu; }
+    void AppendBookmarkItem(int commandId, const std::string& name) override {
+        bookmarkItems.emplace_back(commandId, name);
+    }
+    void RemoveBookmarkItem(int position) override {
+        // The popup's fixed items, "Add bookmark" and a separator, come first.
+        bookmarkItems.erase(bookmarkItems.begin() + (position - 2));
+    }
+
     std::string strStepBox = "1";
     std::vector<std::string> status;
     std::pair<long, long> mouse{-1, -1};
@@ -55,4 +64,6 @@ public:
     int nEffectsMenus = 0;
     std::vector<std::pair<int, std::string>> effectItems;
     std::set<int> checkedEffectItems;  // what the effects menu shows checked
+    bool bBookmarksMenu = true;
+    std::vector<std::pair<int, std::string>> bookmarkItems;  // after the fixed items
 };

@@ -15,6 +15,7 @@
 #include "doc/CommandIds.h"
 #include "filters/FilterContract.h"
 #include "model/CSequence.h"
+#include "model/CShot.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
 #include "video/FakeGraphViewTest.h"
@@ -354,11 +355,16 @@ TEST_F(ViewCompositionTest, ShotEngineCutsBecomeShotsOfTheDocument) {
 
     for (int n = 2; n <= 6; ++n) Deliver(n);
     PaintPicture(second);
-    for (int n = 7; n <= 9; ++n) Deliver(n);  // the cut before 7 is confirmed by 8
+    // The cut before 7 brightens the picture: it is told once frames 8 to 11 show that
+    // it was no flash.
+    for (int n = 7; n <= 10; ++n) Deliver(n);
+    EXPECT_EQ(doc.GetShots().GetCount(), 0);
+    Deliver(11);
     ASSERT_EQ(doc.GetShots().GetCount(), 1);
-    const CNamedItem* shot = doc.GetShots().GetAt(0);
+    const CShot* shot = doc.ShotAt(0);
     EXPECT_EQ(shot->GetNumber(), 1);
-    EXPECT_EQ(shot->GetName(), "shot 0001 ( 1 - 6 )");
+    EXPECT_EQ(shot->m_nStartFrame, 1);
+    EXPECT_EQ(shot->m_nEndFrame, 6);
     EXPECT_FALSE(doc.IsModified());
 }
 

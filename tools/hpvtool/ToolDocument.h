@@ -66,6 +66,7 @@ private:
         void SetMarks(int, int) override {}
         void SelectEffect(int) override {}
         bool GetDefaultSaveInterpolated() const override { return false; }
+        void SetDefaultSaveInterpolated(bool) override {}
         bool EffectIndexFromName(int* index, const std::string& name) const override;
         bool EffectNameFromIndex(int index, std::string* name) const override;
         int GetFrameCount() const override { return 0; }
