@@ -12,6 +12,10 @@
 #include <string>
 
 #include "RmWriter.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 #include "imagemap/ImageMap.h"
 
 #define RM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -467,6 +471,9 @@ RM_EXPORT RMResult SetDLLAccessPath(const char* list) {
 
 RM_EXPORT RMResult RMACreateRMBuildEngine(RMBuildEngine** out) {
     if (!out) return RM_E_INVALIDARG;
+    // The encoder's notes on its rate control are no news to the user: failures come
+    // back through LastError.
+    av_log_set_level(AV_LOG_FATAL);
     Engine* engine = new (std::nothrow) Engine;
     if (!engine) return RM_E_OUTOFMEMORY;
     engine->vtbl = &kEngineVtbl;
