@@ -17,10 +17,10 @@
 #include <set>
 #include <vector>
 
+#include "../ConsolePrompt.h"
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
 #include "model/CSequence.h"
-#include "platform/Prompt.h"
 #include "support/ForwardingGraph.h"
 #include "support/TestClips.h"
 #include "video/CMovieView.h"
@@ -34,16 +34,6 @@ constexpr int kFrames = 150;  // 5 s
 constexpr int kViewWidth = 1280;
 constexpr int kViewHeight = 720;
 constexpr int kBlur = 4;  // entry of our effects library
-
-// Messages go to the console; questions are declined.
-class ConsolePrompt : public Prompt {
-public:
-    Answer MessageBox(const std::string& text, Buttons buttons) override {
-        std::printf("message: %s\n", text.c_str());
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
-    }
-    std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-};
 
 // What happened to each picture the renderer announced.
 struct PlaybackLog {

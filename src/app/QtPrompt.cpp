@@ -4,6 +4,7 @@
 
 #include "app/CustomOpenDialog.h"
 #include "app/CustomSaveDialog.h"
+#include "model/NameText.h"
 
 Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
@@ -23,7 +24,8 @@ Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
             icon = QMessageBox::Question;
             break;
     }
-    QMessageBox box(icon, kTitle, QString::fromStdString(text), standard, m_pParent);
+    // A message may quote a sequence name that is not UTF-8.
+    QMessageBox box(icon, kTitle, QString::fromStdString(DisplayText(text)), standard, m_pParent);
     switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::Yes;

@@ -38,8 +38,12 @@ public:
         return view->IsVideoLoaded();
     }
     CSequence* CreateSequence() override { return m_doc.CreateSequence(); }
-    void AddSelectorEntry(const std::string& name) override {
-        if (ISequenceSelector* selector = Selector()) selector->AddEntry(name);
+    // Names go into the selector together once reading ends: one by one, each
+    // would take its sorted place among all before it.
+    void AddSelectorEntry(const std::string& name) override { m_names.push_back(name); }
+    void FillSelector() {
+        if (ISequenceSelector* selector = Selector()) selector->AddEntries(m_names);
+        m_names.clear();
     }
     bool EffectIndexFromName(const std::string& name, int* index) override {
         return m_doc.GetView() && m_doc.GetView()->EffectIndexFromName(index, name);
@@ -62,6 +66,7 @@ public:
 private:
     CMovieDoc& m_doc;
     std::unique_ptr<IProgress> m_progress;
+    std::vector<std::string> m_names;
 };
 
 }  // namespace
@@ -87,6 +92,7 @@ void CMovieDoc::ReadSequenceFile(const std::string& path, int fd) {
     HpvReader::Result result =
         fd < 0 ? HpvReader().Read(path, target) : HpvReader().Read(fd, target);
     if (result == HpvReader::Result::Read) {
+        target.FillSelector();
         if (m_pSequences->IsEmpty()) {
             m_prompt.Message(hpv::kNoSequenceMessage);
             AddDefaultSequence();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the document needs of the windows around it. The video view, the main frame
 // and its sequence selector implement these; the command-line tools and the tests
@@ -39,13 +40,16 @@ public:
 };
 
 // The main frame's sequence selector: a drop-down list kept sorted alphabetically
-// without regard to case.
+// without regard to case. Entries are sequence names exactly as stored, and they come
+// back the same: names are matched byte for byte, case included.
 class ISequenceSelector {
 public:
     virtual ~ISequenceSelector() = default;
 
     virtual void AddEntry(const std::string& text) = 0;  // takes its sorted place
-    virtual void SelectEntry(const std::string& text) = 0;
+    // Adds all names at once, each in the place AddEntry would give it.
+    virtual void AddEntries(const std::vector<std::string>& names) = 0;
+    virtual void SelectEntry(const std::string& text) = 0;  // the first of exactly that name
     virtual int GetSelectedIndex() const = 0;  // -1 when none
     virtual void SelectIndex(int index) = 0;
     virtual void DeleteIndex(int index) = 0;

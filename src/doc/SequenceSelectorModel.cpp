@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
@@ -18,18 +19,46 @@ int SequenceSelectorModel::InsertPosition(const std::vector<std::string>& entrie
                             entries.begin());
 }
 
+int SequenceSelectorModel::InsertSorted(std::vector<std::string>& entries,
+                                        std::vector<std::string> names, int tracked) {
+    std::stable_sort(names.begin(), names.end(), LessIgnoringCase);
+    std::vector<std::string> merged;
+    merged.reserve(entries.size() + names.size());
+    int trackedAt = -1;
+    auto next = names.begin();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // A new name goes after the entries that compare equal to it.
+        while (next != names.end() && LessIgnoringCase(*next, entries[i]))
+            merged.push_back(std::move(*next++));
+        if (static_cast<int>(i) == tracked) trackedAt = static_cast<int>(merged.size());
+        merged.push_back(std::move(entries[i]));
+    }
+    merged.insert(merged.end(), std::make_move_iterator(next), std::make_move_iterator(names.end()));
+    entries = std::move(merged);
+    return trackedAt;
+}
+
+int SequenceSelectorModel::FindEntry(const std::vector<std::string>& entries,
+                                     const std::string& text) {
+    // Exact matches lie among the entries equal to text without regard to case.
+    auto [first, last] = std::equal_range(entries.begin(), entries.end(), text, LessIgnoringCase);
+    auto it = std::find(first, last, text);
+    return it == last ? -1 : static_cast<int>(it - entries.begin());
+}
+
 void SequenceSelectorModel::AddEntry(const std::string& text) {
     int position = InsertPosition(m_entries, text);
     m_entries.insert(m_entries.begin() + position, text);
     if (m_nSelected >= position) ++m_nSelected;
 }
 
+void SequenceSelectorModel::AddEntries(const std::vector<std::string>& names) {
+    m_nSelected = InsertSorted(m_entries, names, m_nSelected);
+}
+
 void SequenceSelectorModel::SelectEntry(const std::string& text) {
-    // Like a drop-down list: the first entry that matches without regard to case.
-    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const std::string& entry) {
-        return !LessIgnoringCase(entry, text) && !LessIgnoringCase(text, entry);
-    });
-    if (it != m_entries.end()) m_nSelected = static_cast<int>(it - m_entries.begin());
+    int index = FindEntry(m_entries, text);
+    if (index >= 0) m_nSelected = index;
 }
 
 void SequenceSelectorModel::SelectIndex(int index) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "hpv/HpvFormat.h"
 #include "platform/PluginLocation.h"
 #include "platform/Surface.h"
 
@@ -93,13 +94,23 @@ void EffectLibrary::ReadTable(const std::string& strPath) {
                            std::to_string(kMaxEntries) + " are used.";
         n = kMaxEntries;
     }
+    int32_t firstRefused = -1;
     for (int32_t i = 0; i < n; ++i) {
         Entry entry;
         const char* name = describe ? describe(i) : nullptr;
-        entry.bNamed = name != nullptr;
-        if (name) entry.strName = name;
+        // A sequence's effect name goes on a line of its own in HPV files: a name
+        // that would break that line is taken for no name.
+        const bool bRefused = name && !hpv::CanHoldEffectName(name);
+        if (bRefused && firstRefused < 0) firstRefused = i;
+        entry.bNamed = name != nullptr && !bRefused;
+        if (entry.bNamed) entry.strName = name;
         entry.pProc = procOf ? procOf(i) : nullptr;
         m_entries.push_back(std::move(entry));
+    }
+    if (firstRefused >= 0) {
+        m_strLoadMessage += (m_strLoadMessage.empty() ? "" : " ") +
+                            ("The visual effects library " + strPath + " gives effect " +
+                             std::to_string(firstRefused) + " " + hpv::kUnstorableName);
     }
     for (const Entry& entry : m_entries) {
         if (!entry.bNamed || entry.strName == kShotEngineName) break;

@@ -60,7 +60,8 @@ public:
     int StartupEffect() const;
 
     // The names a sequence can carry, in index order: the entries before the first
-    // shot-change engine (or before the first entry without a name).
+    // shot-change engine (or before the first entry without a name; a name holding a
+    // line break counts as none).
     const std::vector<std::string>& EffectNames() const { return m_names; }
     // Walks EffectNames(): FirstEffectName restarts, NextEffectName goes on (or restarts
     // when asked). Both return false when the names are used up.

@@ -274,6 +274,9 @@ bool IsHpvFile(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".hpv") return true;
+    // Only a regular file is looked into: reading a pipe or a device could wait forever.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     // The identification line and its line end.
     const std::string_view identification = hpv::kIdentification;
     std::string start(identification.size() + 1, '\0');

@@ -17,7 +17,8 @@ public:
     CNamedItem(const CNamedItem&) = default;
     CNamedItem& operator=(const CNamedItem&) = default;
 
-    // Names longer than kMaxNameLength keep their first kMaxNameLength characters.
+    // Names longer than kMaxNameLength bytes keep their first kMaxNameLength bytes, less
+    // the start of a UTF-8 character that the cut would split.
     void SetName(std::string_view name);
     std::string GetName() const { return m_strName; }
     const std::string& Name() const { return m_strName; }

@@ -109,8 +109,24 @@ void CMovieView::paintEvent(QPaintEvent* event) {
 
 void CMovieView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // A paused picture must be composed again at the new size.
-    if (m_bVideoLoaded && isVisible()) Redraw();
+    // A paused picture must be composed again at the new size, but not from here: the
+    // window may be laying out all its bars, and presenting (like any synchronous
+    // repaint) would paint the window with the bars not moved yet, over which Qt then
+    // never paints again. So it is composed once the resize has been handled (once,
+    // at the last size, after several resizes in a row).
+    if (m_bVideoLoaded && isVisible()) RunAfterEvents(m_bRedrawScheduled, &CMovieView::Redraw);
+}
+
+void CMovieView::RunAfterEvents(bool& bScheduled, void (CMovieView::*action)()) {
+    if (bScheduled) return;
+    bScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &bScheduled, action] {
+            bScheduled = false;
+            (this->*action)();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMovieView::ToggleHotspot() {
@@ -151,15 +167,7 @@ void CMovieView::OnScreenRemoved(QScreen* screen) {
 void CMovieView::ScheduleRecovery() {
     // Losing a screen also moves the window to another one: both signals arrive, and
     // the video is reopened once, after them.
-    if (m_bRecoveryScheduled) return;
-    m_bRecoveryScheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bRecoveryScheduled = false;
-            RecoverLostSurfaces();
-        },
-        Qt::QueuedConnection);
+    RunAfterEvents(m_bRecoveryScheduled, &CMovieView::RecoverLostSurfaces);
 }
 
 void CMovieView::RecoverLostSurfaces() {

@@ -242,6 +242,10 @@ private:
     void UpdatePositionSelection();
     bool CanTrim() const { return m_bVideoLoaded && GetTimePerFrame() > 0.0; }
 
+    // Runs the action once the events being handled are done; while it is pending
+    // (bScheduled set), asking again changes nothing.
+    void RunAfterEvents(bool& bScheduled, void (CMovieView::*action)());
+
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
 
@@ -310,6 +314,7 @@ private:
     std::unique_ptr<FrameCompositor> m_pCompositor;  // made by each open
     QPointer<QWindow> m_pWatchedWindow;
     bool m_bRecoveryScheduled = false;
+    bool m_bRedrawScheduled = false;
 
     // Visual effects.
     EffectLibrary m_effects;

@@ -121,7 +121,9 @@ TEST_F(ControlBarTest, SelectorKeepsEntriesSortedWithoutRegardToCase) {
     EXPECT_EQ(combo->Entries(), (std::vector<std::string>{"Alpha", "ALPHA", "alpha", "beta",
                                                           "Beta 2", "gamma", "sequence 001"}));
     EXPECT_EQ(combo->GetSelectedText(), "sequence 001");  // adding does not change the choice
-    combo->SelectEntry("BETA");
+    combo->SelectEntry("BETA");  // names match exactly, case included
+    EXPECT_EQ(combo->GetSelectedText(), "sequence 001");
+    combo->SelectEntry("beta");
     EXPECT_EQ(combo->GetSelectedIndex(), 3);
     combo->DeleteIndex(3);
     EXPECT_EQ(combo->GetSelectedIndex(), -1);
@@ -129,6 +131,26 @@ TEST_F(ControlBarTest, SelectorKeepsEntriesSortedWithoutRegardToCase) {
     combo->RemoveAllEntries();
     combo->AddEntry("sequence 001");
     EXPECT_EQ(combo->GetSelectedIndex(), -1);
+}
+
+// The selector hands back the stored bytes of a name whatever it shows: names that
+// are not UTF-8 are shown as Windows-1252, and a name cut inside a character is not
+// changed by a trip through the list.
+TEST_F(ControlBarTest, SelectorGivesBackStoredNamesAndShowsThemDecoded) {
+    CSequenceCombo* combo = m_bar.SequenceCombo();
+    const std::string windows = "Caf\xE9";
+    const std::string cutShort = "tr\xC3";
+    combo->AddEntries({windows, cutShort, "caf\xC3\xA9"});
+    ASSERT_EQ(combo->GetEntryCount(), 4);
+    EXPECT_EQ(combo->itemText(0), QString::fromUtf8("caf\u00e9"));  // bytes sort as bytes
+    EXPECT_EQ(combo->itemText(1), QString::fromUtf8("Caf\u00e9"));
+    EXPECT_EQ(combo->itemText(3), QString::fromUtf8("tr\u00c3"));
+    for (const std::string& name : {windows, cutShort, std::string("caf\xC3\xA9")}) {
+        combo->SelectEntry(name);
+        EXPECT_EQ(combo->GetSelectedText(), name);
+    }
+    combo->SelectIndex(1);
+    EXPECT_EQ(combo->GetSelectedText(), windows);
 }
 
 TEST_F(ControlBarTest, FrameBoxShowsFramesUnlessTheUserIsTypingOne) {

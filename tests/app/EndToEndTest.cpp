@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -336,6 +338,62 @@ TEST_F(EndToEndTest, RecordedSequenceSurvivesOptimisingSavingAndReopening) {
         EXPECT_TRUE(RedNear(shown, midX, top)) << "top edge, frame " << frame;
         EXPECT_TRUE(RedNear(shown, midX, bottom)) << "bottom edge, frame " << frame;
         EXPECT_FALSE(RedNear(shown, midX, midY, 5)) << "inside, frame " << frame;
+    }
+}
+
+// The pixels of widget as the window shows it that differ from what the widget paints
+// of itself.
+int PixelsNotPaintedBy(QWidget* widget, const QImage& window) {
+    // Only the part inside the window shows.
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QRect area = QRect(origin, widget->size()) & window.rect();
+    const QImage own =
+        widget->grab(area.translated(-origin)).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = window.copy(area).convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != own.size()) return area.width() * area.height();
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y), b = shown.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                    std::abs(qBlue(a) - qBlue(b)) >
+                30)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
+TEST_F(EndToEndTest, VideoIsPaintedOnlyInsideTheViewWhateverTheWindowSize) {
+    m_prompt.files.push_back(m_strClip);
+    Command(cmd::kOpenVideo);
+    ASSERT_TRUE(m_view->IsVideoLoaded());
+    // Growing and shrinking in big steps, as the window system resizes the window,
+    // while playing and then while paused on a picture.
+    const QSize sizes[] = {{1500, 950}, {900, 700}, {400, 300}, {1200, 900}};
+    for (bool bPlaying : {true, false}) {
+        if (!bPlaying) PauseOn(kFrames / 2);
+        for (QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << (bPlaying ? "playing " : "paused ") << size.width()
+                                            << "x" << size.height());
+            const int repaints = m_graphs.nRepaints;
+            m_frame->windowHandle()->resize(size);
+            if (bPlaying) {
+                WaitUntil([&] {
+                    return m_graphs.nRepaints > repaints + 3 ||
+                           m_view->GetPlayState() != PlayState::Running;
+                });
+            }
+            RunEventLoopFor(50);
+            // Paints what is due, without letting another frame in.
+            QCoreApplication::sendPostedEvents();
+            // What the window system was given to show.
+            const QImage window =
+                m_frame->windowHandle()->screen()->grabWindow(m_frame->winId()).toImage();
+            ASSERT_EQ(window.size(), m_frame->size());
+            EXPECT_EQ(PixelsNotPaintedBy(m_frame->StatusBar(), window), 0);
+            EXPECT_EQ(PixelsNotPaintedBy(m_frame->ControlBar(), window), 0);
+        }
     }
 }
 

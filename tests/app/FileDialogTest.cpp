@@ -1,6 +1,7 @@
 // The program's file dialogs: their texts and rules, run for real on a folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CustomOpenDialog.h"
 #include "app/CustomSaveDialog.h"
+#include "app/QtPrompt.h"
 
 namespace {
 
@@ -111,6 +113,23 @@ TEST_F(FileDialogTest, HpvDialogsTakeNewNamesAndAddTheExtension) {
     EXPECT_EQ(TypeAndAccept(openDialog, "not-there.hpv"),
               m_dir.filePath("not-there.hpv").toStdString());
     EXPECT_EQ(m_nWarnings, 0);
+}
+
+// A question quoting a sequence name written in a Windows code page shows the name
+// readably, not as replacement characters.
+TEST_F(FileDialogTest, MessagesShowNamesThatAreNotUtf8AsWindows1252) {
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    QtPrompt prompt;
+    EXPECT_EQ(prompt.MessageBox("Confirm deletion of sequence \"Caf\xE9 \x80\" ?",
+                                Prompt::Buttons::OkCancel),
+              Prompt::Answer::Cancel);
+    EXPECT_EQ(shown, QString::fromUtf8("Confirm deletion of sequence \"Caf\u00e9 \u20ac\" ?"));
 }
 
 }  // namespace

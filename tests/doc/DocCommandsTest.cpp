@@ -320,6 +320,27 @@ TEST_F(DocCommandsTest, SelectorChangeMakesTheSequenceCurrentAndSetsTheMarks) {
     EXPECT_EQ(view.marks, (std::vector<std::pair<int, int>>{{0, 0}, {12, 40}}));
 }
 
+// A loaded "Sequence 003" and a new "sequence 003" are two sequences: the one the
+// selector shows is the one that records and the one that is deleted.
+TEST_F(DocCommandsTest, NamesDifferingOnlyInCaseAreDifferentSequences) {
+    CSequence* loaded = AddNamed("Sequence 003");
+    doc.OnCommand(cmd::kNewSequence);
+    EXPECT_EQ(CurrentName(), "sequence 003");
+    EXPECT_EQ(frame.selector.GetSelectedText(), "sequence 003");
+    doc.OnCommand(cmd::kSequenceSelector);
+    doc.RecordKeyframe(7, -1, 0, 0, 10, 10);
+    EXPECT_TRUE(loaded->IsEmpty());
+
+    frame.selector.SelectEntry("Sequence 003");
+    doc.OnCommand(cmd::kSequenceSelector);
+    EXPECT_EQ(doc.GetCurrentSequence(), loaded);
+    prompt.answers = {Prompt::Answer::Ok};
+    doc.OnCommand(cmd::kDeleteSequence);
+    EXPECT_FALSE(doc.GetSequences().FindByName("Sequence 003"));
+    ASSERT_TRUE(doc.GetSequences().FindByName("sequence 003"));
+    EXPECT_EQ(doc.GetSequences().GetCurrentAs<CSequence>()->GetCount(), 1);
+}
+
 // --- Frame box and opening a video -------------------------------------------------
 
 TEST_F(DocCommandsTest, FrameBoxSeeksOnlyToFramesOfTheVideo) {

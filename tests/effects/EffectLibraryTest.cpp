@@ -177,6 +177,29 @@ TEST(EffectLibraryTest, BrokenOrIncompleteLibrariesLeaveFewerEffectsAndSayWhy) {
     EXPECT_TRUE(library.EffectNames().empty());
 }
 
+// An HPV file keeps one effect name per line: a name with a line break would split
+// its line and garble the file on the next read. Such names are refused, and the
+// names sequences can carry end before the first of them.
+TEST(EffectLibraryTest, NamesWithLineBreaksAreRefusedWithOneWarning) {
+    EffectLibrary library;
+    ASSERT_TRUE(library.LoadFrom(FAKE_LINE_BREAKS));
+    EXPECT_EQ(library.LoadMessage(),
+              std::string("The visual effects library ") + FAKE_LINE_BREAKS +
+                  " gives effect 1 a name that HPV files can't hold (a line break, or more "
+                  "than 1008 characters); sequences can only use the effects before it.");
+    EXPECT_EQ(library.EffectNames(), std::vector<std::string>{"Plain"});
+    EXPECT_EQ(library.Count(), 5);
+    EXPECT_EQ(library.NameAt(1), "");  // no menu item either
+    EXPECT_EQ(library.NameAt(2), "");
+    EXPECT_EQ(library.NameAt(3), "After");
+    EXPECT_TRUE(library.IsShotEngine(4));
+    int index = -1;
+    for (const char* name : {"Two\nlines", "Carriage\rreturn", "After"})
+        EXPECT_FALSE(library.EffectIndexFromName(index, name)) << name;
+    std::string name;
+    EXPECT_FALSE(library.EffectNameFromIndex(1, name));
+}
+
 TEST(EffectLibraryTest, FindsTheLibraryTheUserNamesElseTheOneBesideTheProgram) {
     {
         ScopedVariable variable(FAKE_ONE);

@@ -58,6 +58,8 @@ const char* const kRecording[] = {"A", "B", "C", "Shot-change engine"};
 const FilterProc kRecordingProcs[] = {Record<0>, Record<1>, Record<2>, Engine};
 const char* const kEngineSecond[] = {"First", "Shot-change engine", "Third", "Fourth"};
 const char* const kUnnamedSecond[] = {"Named", nullptr, "After"};
+const char* const kLineBreaks[] = {"Plain", "Two\nlines", "Carriage\rreturn", "After",
+                                   "Shot-change engine"};
 
 [[maybe_unused]] char g_manyNames[60][12];
 
@@ -106,6 +108,12 @@ EXPORT const char* getFilterDescription(int32_t i) {
     return i >= 0 && i < 3 ? kUnnamedSecond[i] : nullptr;
 }
 EXPORT FilterProc getFilterProc(int32_t) { return Record<8>; }
+#elif FAKE_LIBRARY == 10  // line breaks in names: an HPV file cannot hold them
+EXPORT int32_t getNBFilters() { return 5; }
+EXPORT const char* getFilterDescription(int32_t i) {
+    return i >= 0 && i < 5 ? kLineBreaks[i] : nullptr;
+}
+EXPORT FilterProc getFilterProc(int32_t) { return Record<10>; }
 #elif FAKE_LIBRARY == 9  // an absurd count
 EXPORT int32_t getNBFilters() { return INT32_MAX; }
 EXPORT const char* getFilterDescription(int32_t) { return "Same"; }

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -477,6 +478,9 @@ TEST(HpvReadTest, ProjectsAreToldFromOtherFilesByNameOrFirstLine) {
         EXPECT_EQ(IsHpvFile(path), c.bHpv);
     }
     EXPECT_FALSE(IsHpvFile(dir.File("missing-video.avi")));
+    // A pipe is not read (that would wait for a writer), so it is no project.
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(IsHpvFile(dir.File("pipe")));
 }
 
 }  // namespace

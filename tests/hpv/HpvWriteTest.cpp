@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "hpv/HpvFormat.h"
 #include "hpv/HpvTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +151,31 @@ TEST(HpvWriteTest, WithoutAnEffectLibraryEffectsAreWrittenEmptyAndReadBackAsOne)
     back.view.effectNames.clear();
     back.doc.ReadSequenceFile(f.dir.File("door.hpv"));
     EXPECT_EQ(back.doc.GetCurrentSequence()->m_nEffect, 1);
+}
+
+// A name with a line break, or too long for the reader's line, would split its line
+// and lose the sequence's keyframes on the next read: the effect libraries refuse such
+// names. Every other name comes back as written.
+TEST(HpvWriteTest, EffectNamesAFileCanHoldComeBackWhole) {
+    EXPECT_EQ(hpv::kMaxEffectNameLength, 1008u);
+    for (const std::string& name : {std::string("Glow"), std::string(" spaced "),
+                                    std::string("sequence=x"), std::string(1008, 'x')}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        EXPECT_TRUE(hpv::CanHoldEffectName(name));
+        WriteFixture f;
+        f.view.effectNames = {"Plain", name};
+        ASSERT_TRUE(f.SaveAs(f.dir.File("door.hpv")));
+        DocFixture back;
+        back.view.effectNames = {"Plain", name};
+        back.view.effectNames[1] += "?";  // found only when read whole
+        back.view.effectNames.push_back(name);
+        back.doc.ReadSequenceFile(f.dir.File("door.hpv"));
+        EXPECT_EQ(back.doc.GetCurrentSequence()->m_nEffect, 2);
+        EXPECT_EQ(back.doc.GetCurrentSequence()->GetCount(), 2);
+    }
+    for (const std::string& name :
+         {std::string("Two\nlines"), std::string("Car\rriage"), std::string(1009, 'x')})
+        EXPECT_FALSE(hpv::CanHoldEffectName(name)) << name.substr(0, 20);
 }
 
 TEST(HpvWriteTest, ReplacesAReadOnlyFileAndFollowsSymbolicLinks) {

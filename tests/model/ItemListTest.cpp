@@ -23,6 +23,29 @@ TEST(NamedItemTest, NamesAreCutTo254Characters) {
     EXPECT_EQ(item.GetName().size(), 254u);
 }
 
+// The cut counts bytes but never leaves half a UTF-8 character behind; text in a
+// single-byte code page keeps every byte up to the limit.
+TEST(NamedItemTest, TheCutNeverSplitsAUtf8Character) {
+    const std::string a253(253, 'a');
+    const std::string a252(252, 'a');
+    struct Case {
+        std::string name;
+        std::string stored;
+    } cases[] = {
+        {a253 + "\xC3\xA9" + "tail", a253},                  // é across the limit
+        {a252 + "\xE2\x82\xAC" + "tail", a252},             // € across it
+        {a252 + "\xF0\x9F\x8E\xAC", a252},                 // a 4-byte character
+        {a252 + "\xC3\xA9" + "tail", a252 + "\xC3\xA9"},   // ends right at the limit
+        {"\xE9" + a252 + "\xC3\xA9", "\xE9" + a252 + "\xC3"},  // Windows-1252 text: bytes
+        {a253 + "\xC3" + "x", a253 + "\xC3"},                // no character to keep whole
+    };
+    CNamedItem item;
+    for (const Case& c : cases) {
+        item.SetName(c.name);
+        EXPECT_EQ(item.GetName(), c.stored) << c.name.size();
+    }
+}
+
 TEST(ItemListTest, AddTailKeepsCursorExceptOnEmptyList) {
     CItemList list;
     EXPECT_FALSE(list.AddTail(nullptr));

@@ -387,6 +387,24 @@ TEST_F(HpvToolTest, WritingWarnsOfEffectNamesItCannotKeep) {
     EXPECT_EQ(outcome.strErr, "");
 }
 
+// A name with a line break would be written into the file as it stands and break the
+// block it belongs to: such names are refused. Here "Glow" is unknown, so the sequence
+// keeps effect 1, whose name is refused, and is written without an effect name.
+TEST_F(HpvToolTest, EffectNamesWithLineBreaksAreRefused) {
+    const std::string in = File("in.hpv", kExample);
+    const std::string out = Path("out.hpv");
+    Outcome outcome = Run("write " + in + " " + out + " --effects \"$(printf 'Plain,Gl\\now')\"");
+    EXPECT_EQ(outcome.nStatus, 0);
+    EXPECT_NE(outcome.strErr.find("hpvtool: warning: --effects gives effect 1 a name that HPV "
+                                  "files can't hold (a line break, or more than 1008 "
+                                  "characters); sequences can only use the effects before it."),
+              std::string::npos)
+        << outcome.strErr;
+    EXPECT_NE(ReadBytes(out).find("\r\nvisual_effect=\r\n2\r\n"), std::string::npos);
+    Outcome dump = Run("dump " + out);
+    EXPECT_NE(dump.strOut.find("  keyframes: 2\n"), std::string::npos) << dump.strOut;
+}
+
 #ifdef HPVTOOL_TEST_FILTERS
 TEST_F(HpvToolTest, FiltersTranslatesNamesWithTheRealLibrary) {
     const std::string library = REELMARK_FILTERS_LIBRARY;

@@ -397,6 +397,18 @@ protected:
         view.AttachFrame(&frame);
     }
 
+    // Opening the path tells the user it cannot be played, and nothing else, and
+    // leaves no video open.
+    void ExpectRefused(const std::string& path) {
+        prompt.shown.clear();
+        view.OpenVideo(path);
+        EXPECT_EQ(prompt.shown,
+                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
+            << path;
+        EXPECT_FALSE(view.IsVideoLoaded()) << path;
+        EXPECT_EQ(view.GetGraphEventHandle(), -1) << path;
+    }
+
     QApplication& app = App();
     ScriptedPrompt prompt;
     CMovieDoc doc{prompt};
@@ -418,15 +430,7 @@ TEST_F(UnplayableFileTest, FileThatIsNotAVideoIsRefusedClearly) {
         whole.read(head.data(), static_cast<std::streamsize>(head.size()));
         std::ofstream(cut, std::ios::binary) << head;
     }
-    for (const std::string& path : {text, sound, cut}) {
-        prompt.shown.clear();
-        view.OpenVideo(path);
-        EXPECT_EQ(prompt.shown,
-                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
-            << path;
-        EXPECT_FALSE(view.IsVideoLoaded()) << path;
-        EXPECT_EQ(view.GetGraphEventHandle(), -1) << path;
-    }
+    for (const std::string& path : {text, sound, cut}) ExpectRefused(path);
     prompt.shown.clear();
     view.Play();
     EXPECT_EQ(prompt.shown, (std::vector<std::string>{"Please load a movie file first."}));
@@ -436,14 +440,8 @@ TEST_F(UnplayableFileTest, PathThatIsNoRegularFileIsRefusedWithoutOpeningIt) {
     PipeWithoutWriter pipe(ClipsEnvironment::File("pipe.avi"));
     const std::string folder = ClipsEnvironment::File("folder.avi");
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {pipe.Path(), folder, std::string("/dev/null")}) {
-        prompt.shown.clear();
-        view.OpenVideo(path);
-        EXPECT_EQ(prompt.shown,
-                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
-            << path;
-        EXPECT_FALSE(view.IsVideoLoaded()) << path;
-    }
+    for (const std::string& path : {pipe.Path(), folder, std::string("/dev/null")})
+        ExpectRefused(path);
     EXPECT_FALSE(pipe.WasOpenedForReading());
 }
 
@@ -452,12 +450,7 @@ TEST_F(UnplayableFileTest, StillPictureIsNoVideo) {
         const std::string still = ClipsEnvironment::File(std::string(encoder) + ".avi");
         std::string error;
         ASSERT_TRUE(MakeStillPicture(still, encoder, &error)) << error;
-        prompt.shown.clear();
-        view.OpenVideo(still);
-        EXPECT_EQ(prompt.shown,
-                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
-            << encoder;
-        EXPECT_FALSE(view.IsVideoLoaded()) << encoder;
+        ExpectRefused(still);
     }
     // A video of a single frame has a frame rate: it plays.
     const std::string oneFrame = ClipsEnvironment::File("one frame.avi");

@@ -1,5 +1,7 @@
 #include "EffectNameList.h"
 
+#include "hpv/HpvFormat.h"
+
 EffectNameList::EffectNameList(const std::string& names) {
     std::size_t start = 0;
     for (std::size_t comma; (comma = names.find(',', start)) != std::string::npos;
@@ -7,6 +9,12 @@ EffectNameList::EffectNameList(const std::string& names) {
         m_names.push_back(names.substr(start, comma - start));
     }
     m_names.push_back(names.substr(start));
+    for (std::size_t i = 0; i < m_names.size(); ++i) {
+        if (hpv::CanHoldEffectName(m_names[i])) continue;
+        m_strProblem = "--effects gives effect " + std::to_string(i) + " " + hpv::kUnstorableName;
+        m_names.resize(i);
+        break;
+    }
 }
 
 bool EffectNameList::IndexFromName(int* index, const std::string& name) const {

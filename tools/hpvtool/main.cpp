@@ -335,8 +335,11 @@ std::string Parse(const Command& command, int argc, char** argv, Arguments* args
 // Sets up the effect library the options chose; an empty text on success, else why
 // it could not be loaded.
 std::string LoadEffects(Arguments* args) {
-    if (args->Has("--effects"))
-        args->effects = std::make_unique<EffectNameList>(args->Value("--effects"));
+    if (args->Has("--effects")) {
+        auto names = std::make_unique<EffectNameList>(args->Value("--effects"));
+        if (!names->Problem().empty()) std::cerr << "hpvtool: warning: " << names->Problem() << '\n';
+        args->effects = std::move(names);
+    }
 #ifdef HPVTOOL_WITH_FILTERS
     if (args->Has("--filters")) {
         std::string path = args->Value("--filters");
