@@ -1,7 +1,5 @@
 #include "app/BatchAviExport.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/BatchSupport.h"
 #include "export/AviEncoders.h"
 #include "export/AviExport.h"
 #include "export/ExportProject.h"
@@ -39,14 +38,6 @@ struct Arguments {
     std::string strAudioEncoder;
 };
 
-bool ParseSize(const std::string& text, std::pair<int, int>* size) {
-    int width = 0, height = 0;
-    char rest = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2) return false;
-    *size = {width, height};
-    return true;
-}
-
 // Error text, or nothing when the arguments are good.
 std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments* parsed) {
     std::vector<std::string> positional;
@@ -76,41 +67,6 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments
     parsed->strTarget = positional[1];
     return std::nullopt;
 }
-
-// Progress on stderr: a bar that rewrites itself on a terminal, a line every tenth of
-// the way otherwise (logs stay short).
-class TerminalMonitor : public IExportMonitor {
-public:
-    TerminalMonitor() : m_bTerminal(::isatty(STDERR_FILENO) == 1) {}
-    // Ends the bar's line, before anything else is printed.
-    void EndLine() {
-        if (m_bTerminal && m_bDrawn) std::fputc('\n', stderr);
-        m_bDrawn = false;
-    }
-    void SetFrameCount(int frameCount) override { m_nFrameCount = frameCount; }
-    void ShowFrame(const Surface&, int frame) override {
-        if (frame < 0) return;
-        const int percent = m_nFrameCount > 0 ? std::min(100, int(int64_t(frame + 1) * 100 / m_nFrameCount)) : -1;
-        if (m_bTerminal) {
-            constexpr int kWidth = 40;
-            const int filled = percent < 0 ? 0 : percent * kWidth / 100;
-            std::fprintf(stderr, "\r[%s%s] %3d%%  frame %d/%d", std::string(filled, '#').c_str(),
-                         std::string(kWidth - filled, '.').c_str(), std::max(percent, 0), frame + 1,
-                         m_nFrameCount);
-            m_bDrawn = true;
-        } else if (percent < 0 ? (frame + 1) % 100 == 0 : percent / 10 > m_nLastTenth) {
-            m_nLastTenth = percent / 10;
-            std::fprintf(stderr, "frame %d/%d (%d%%)\n", frame + 1, m_nFrameCount, std::max(percent, 0));
-        }
-        std::fflush(stderr);
-    }
-
-private:
-    bool m_bTerminal;
-    bool m_bDrawn = false;
-    int m_nFrameCount = 0;
-    int m_nLastTenth = 0;
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/BatchAviExport.h"
+#include "app/BatchRealExport.h"
 #include "app/WebExportCommand.h"
 #include "effects/EffectLibrary.h"
 
@@ -41,6 +42,11 @@ const std::vector<BatchCommand>& BatchCommands() {
          "PROJECT.hpv OUT.avi [--size WxH] [--video-encoder NAME|none] [--audio-encoder NAME|none]",
          "Export the project's video with its sequences' effects burnt in as an AVI file.",
          RunExportAvi},
+        {"--export-rm",
+         "PROJECT.hpv OUT.rm [--size WxH] [--step K] [--image-quality 0-3] [--audio-quality 0-3]",
+         "Export the project's video with its effects burnt in as RealMedia, its hotspots "
+         "as the image map OUT.rm.imap.",
+         RunExportRealG2},
         {"--list-encoders", "", "List the encoders --export-avi can use, video then audio.",
          RunListEncoders},
         {"--export-web", "PROJECT.hpv OUTDIR [--format webm|mp4] [--burn-in] [--force]",

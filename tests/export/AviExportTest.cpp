@@ -20,28 +20,7 @@
 
 namespace {
 
-// What ffprobe says of each stream of a file: "codec_name", "width", "nb_frames"...
-std::vector<std::map<std::string, std::string>> Probe(const std::string& path) {
-    const std::string command = "ffprobe -v error -show_entries "
-                                "stream=codec_name,width,height,nb_frames,sample_rate,channels "
-                                "-of compact=p=0 \"" + path + "\"";
-    std::vector<std::map<std::string, std::string>> streams;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return streams;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::map<std::string, std::string> fields;
-        std::istringstream in(std::string(line).substr(0, std::string(line).find('\n')));
-        std::string field;
-        while (std::getline(in, field, '|')) {
-            const auto equals = field.find('=');
-            if (equals != std::string::npos) fields[field.substr(0, equals)] = field.substr(equals + 1);
-        }
-        streams.push_back(fields);
-    }
-    ::pclose(pipe);
-    return streams;
-}
+using exporttest::Probe;
 
 // Decodes every picture of a file in 24-bit RGB.
 std::vector<std::unique_ptr<Surface>> DecodePictures(const std::string& path) {

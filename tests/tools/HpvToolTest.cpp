@@ -193,7 +193,10 @@ TEST_F(HpvToolTest, UsageErrorsExitWithTwo) {
           std::string("trim a b --sequence s --start 1 --end 2"),
           std::string("trim a b --sequence s --start 1x"),
           std::string("trim a b --sequence s --end 99999999999"),
-          std::string("trim a b --sequence s --start 1 --answer maybe")}) {
+          std::string("trim a b --sequence s --start 1 --answer maybe"),
+          std::string("imagemap a --width 320 --height 240 --fps 25"),
+          std::string("imagemap a --width 320 --height 240 --fps 25/0 --last-frame 9"),
+          std::string("imagemap a --width 320 --height 240 --fps 25 --last-frame 9 --step 26")}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.nStatus, 2);
@@ -437,5 +440,25 @@ TEST_F(HpvToolTest, FiltersTranslatesNamesWithTheRealLibrary) {
     EXPECT_EQ(both.nStatus, 2);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST_F(HpvToolTest, ImageMapPrintsTheShapesOfEverySequenceAtTheExactRate) {
+    const std::string in = File("in.hpv", "Reelmark HPV file\r\n-----------------------------\r\n\r\n"
+                                          "clip.avi\r\nsequence=s\r\ndescription=a\tb\r\n"
+                                          "hypermedia_type=url\r\nhypermedia_action=clip.rm\r\n"
+                                          "visual_effect=\r\n2\r\n0,,-20,0,500,500\r\n"
+                                          "45,,-20,0,500,500\r\n");
+    Outcome outcome = Run("imagemap " + in + " --width 320 --height 240 --fps 30000/1001 "
+                          "--last-frame 40 --step 25");
+    EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+    EXPECT_EQ(outcome.strOut,
+              "Reelmark image map 1\n"
+              "map\t0\t1334\t320\t240\n"
+              "shape\t0\t0\t160\t120\t0\t834\tplay\tclip.rm\ta\\tb\n"
+              "shape\t0\t0\t160\t120\t834\t1501\tplay\tclip.rm\ta\\tb\n");
+}
 
 }  // namespace

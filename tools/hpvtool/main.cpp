@@ -16,6 +16,7 @@
 
 #include "EffectNameList.h"
 #include "ToolDocument.h"
+#include "imagemap/ImageMapBuilder.h"
 #ifdef HPVTOOL_WITH_FILTERS
 #include "LibraryEffectNames.h"
 #endif
@@ -214,6 +215,61 @@ int Trim(const Arguments& args) {
     return WriteOutput(tool, args, true);
 }
 
+// A whole number from low to high, as typed.
+bool ParseBounded(const std::string& text, int64_t low, int64_t high, int64_t* value) {
+    const char* last = text.data() + text.size();
+    auto [end, error] = std::from_chars(text.data(), last, *value);
+    return error == std::errc() && end == last && *value >= low && *value <= high;
+}
+
+// A frame rate as "25" or "30000/1001".
+bool ParseRate(const std::string& text, FrameRate* rate) {
+    const std::size_t slash = text.find('/');
+    rate->den = 1;
+    return ParseBounded(text.substr(0, slash), 1, INT32_MAX, &rate->num) &&
+           (slash == std::string::npos ||
+            ParseBounded(text.substr(slash + 1), 1, INT32_MAX, &rate->den));
+}
+
+// The image map request of the options, or the usage problem.
+std::string ReadImageMapRequest(const Arguments& args, ImageMapRequest* request) {
+    for (const char* option : {"--width", "--height", "--fps", "--last-frame"}) {
+        if (!args.Has(option)) return std::string("imagemap needs ") + option;
+    }
+    int64_t width, height, lastFrame, step = 1;
+    if (!ParseBounded(args.Value("--width"), 1, 65535, &width) ||
+        !ParseBounded(args.Value("--height"), 1, 65535, &height))
+        return "--width and --height take a number of pixels from 1 to 65535";
+    if (!ParseRate(args.Value("--fps"), &request->rate))
+        return "--fps takes a rate such as 25 or 30000/1001";
+    if (!ParseBounded(args.Value("--last-frame"), 0, INT32_MAX, &lastFrame))
+        return "--last-frame takes a frame number";
+    if (args.Has("--step") && !ParseBounded(args.Value("--step"), 1, 25, &step))
+        return "--step takes a number of frames from 1 to 25";
+    request->width = int(width);
+    request->height = int(height);
+    request->lastFrame = int(lastFrame);
+    request->step = int(step);
+    return {};
+}
+
+std::string CheckImageMap(const Arguments& args) {
+    ImageMapRequest request;
+    return ReadImageMapRequest(args, &request);
+}
+
+int PrintImageMap(const Arguments& args) {
+    ImageMapRequest request;
+    ReadImageMapRequest(args, &request);
+    ToolDocument::Options options = DocumentOptions(args, std::cerr);
+    options.bShowVideo = false;
+    ToolDocument tool(options);
+    tool.Read(args.positional[0]);
+    if (!tool.ReadFailure().empty()) return kFailed;
+    std::cout << ImageMapText(BuildImageMap(tool.Doc(), request));
+    return kDone;
+}
+
 const std::vector<Command> kCommands = {
     {"dump", "dump FILE [EFFECTS] [--no-video]", {"--no-video"}, {}, 1, nullptr, Dump},
     {"write", "write IN OUT [EFFECTS] [--interpolated]", {"--interpolated"}, {}, 2, nullptr, Write},
@@ -231,6 +287,13 @@ const std::vector<Command> kCommands = {
      2,
      CheckTrim,
      Trim},
+    {"imagemap",
+     "imagemap FILE --width W --height H --fps RATE --last-frame N [--step K] [EFFECTS]",
+     {},
+     {"--width", "--height", "--fps", "--last-frame", "--step"},
+     1,
+     CheckImageMap,
+     PrintImageMap},
 };
 
 int Usage(const std::string& problem) {
