@@ -23,7 +23,7 @@ const std::vector<MenuEntry>& MenuBarLayout();
 // Top-level positions of the menus that receive popups at start-up, and the
 // positions those popups take inside them.
 constexpr int kOptionsMenuPosition = 4;
-constexpr int kEffectsPopupPosition = 3;
+constexpr int kEffectsPopupPosition = 4;
 constexpr int kWindowMenuPosition = 5;
 constexpr int kDisplayModesPopupPosition = 7;
 constexpr const char* kEffectsPopupTitle = "Apply visual filters";

@@ -1,5 +1,6 @@
 #include "app/QtPrompt.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "app/CustomOpenDialog.h"
@@ -39,4 +40,13 @@ Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
 std::optional<std::string> QtPrompt::ChooseFile(const FileRequest& request) {
     if (request.bMustExist) return CustomOpenDialog(request, m_pParent).Run();
     return CustomSaveDialog(request, m_pParent).Run();
+}
+
+std::optional<int> QtPrompt::AskNumber(const NumberRequest& request) {
+    bool bOk = false;
+    const int value = QInputDialog::getInt(m_pParent, QString::fromStdString(request.strTitle),
+                                           QString::fromStdString(request.strLabel), request.nValue,
+                                           request.nMin, request.nMax, 1, &bOk);
+    if (!bOk) return std::nullopt;
+    return value;
 }

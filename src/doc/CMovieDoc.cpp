@@ -221,6 +221,7 @@ bool IsForwardedVideoCommand(int id) {
         case cmd::kGoMarkOut:
         case cmd::kLoop:
         case cmd::kRecord:
+        case cmd::kTrack:
         case cmd::kToggleHotspot:
         case cmd::kViewTimecode:
         case cmd::kVideoProperties:
@@ -253,6 +254,7 @@ bool IsDocumentCommand(int id) {
         case cmd::kNextSequence:
         case cmd::kOptimiseAll:
         case cmd::kOptimiseCurrent:
+        case cmd::kOptimiseWithin:
         case cmd::kFrameNumberBox:
         case cmd::kOpenVideo:
             return true;
@@ -311,6 +313,9 @@ bool CMovieDoc::OnCommand(int commandId) {
             return true;
         case cmd::kOptimiseCurrent:
             OnOptimiseCurrent();
+            return true;
+        case cmd::kOptimiseWithin:
+            OnOptimiseWithin();
             return true;
         case cmd::kFrameNumberBox:
             OnFrameNumberEdited();

@@ -23,11 +23,22 @@ public:
         bool bOverwritePrompt = true;
     };
 
+    struct NumberRequest {
+        std::string strTitle;
+        std::string strLabel;
+        int nValue = 0;  // proposed
+        int nMin = 0;
+        int nMax = 0;
+    };
+
     virtual ~Prompt() = default;
 
     virtual Answer MessageBox(const std::string& text, Buttons buttons) = 0;
     // The chosen full path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> ChooseFile(const FileRequest& request) = 0;
+    // The whole number typed, within the request's range, or nothing when the dialog was
+    // cancelled. Prompts that cannot ask (batch runs) answer nothing.
+    virtual std::optional<int> AskNumber(const NumberRequest&) { return std::nullopt; }
 
     void Message(const std::string& text) { MessageBox(text, Buttons::Ok); }
 };

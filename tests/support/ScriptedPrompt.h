@@ -37,8 +37,21 @@ public:
         return file;
     }
 
+    std::optional<int> AskNumber(const NumberRequest& request) override {
+        numberRequests.push_back(request);
+        if (numbers.empty()) {
+            ADD_FAILURE() << "unexpected number dialog: " << request.strTitle;
+            return std::nullopt;
+        }
+        std::optional<int> number = numbers.front();
+        numbers.pop_front();
+        return number;
+    }
+
     std::vector<std::string> shown;            // every message and question, in order
     std::deque<Answer> answers;                // answers to questions, in order
     std::deque<std::optional<std::string>> files;  // file dialog results (nullopt: cancel)
     std::vector<FileRequest> fileRequests;
+    std::deque<std::optional<int>> numbers;  // number dialog results (nullopt: cancel)
+    std::vector<NumberRequest> numberRequests;
 };
