@@ -1,5 +1,11 @@
 #include "track/ObjectTracker.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <vector>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/tracking.hpp>
 
@@ -8,6 +14,7 @@ namespace {
 // Small enough to ignore noise and slight changes of shape, large enough to tell a
 // textured object from the background.
 const cv::Size kSignatureSize(24, 24);
+constexpr int kCellSize = 6;
 
 cv::Ptr<cv::Tracker> MakeTracker(TrackerKind kind) {
     switch (kind) {
@@ -19,6 +26,26 @@ cv::Ptr<cv::Tracker> MakeTracker(TrackerKind kind) {
             break;
     }
     return cv::TrackerMIL::create();
+}
+
+// How much two signatures look alike, from -1 to 1: the mean correlation of the
+// better half of their cells. A bar over part of the object spoils a few cells only;
+// the background, or another object, spoils them all.
+double Likeness(const cv::Mat& a, const cv::Mat& b) {
+    std::vector<double> scores;
+    for (int y = 0; y < kSignatureSize.height; y += kCellSize) {
+        for (int x = 0; x < kSignatureSize.width; x += kCellSize) {
+            const cv::Rect cell(x, y, kCellSize, kCellSize);
+            cv::Mat score;
+            cv::matchTemplate(a(cell), b(cell), score, cv::TM_CCOEFF_NORMED);
+            const double value = score.at<float>(0, 0);
+            // A flat cell has no pattern to compare: it neither helps nor spoils.
+            scores.push_back(std::isfinite(value) ? value : 0.0);
+        }
+    }
+    std::sort(scores.begin(), scores.end(), std::greater<>());
+    const std::size_t half = scores.size() / 2;
+    return std::accumulate(scores.begin(), scores.begin() + static_cast<long>(half), 0.0) / half;
 }
 
 }  // namespace
@@ -66,9 +93,7 @@ bool ObjectTracker::Follow(const cv::Mat& picture, cv::Rect* box) {
         m_dConfidence = 0.0;
         return false;
     }
-    cv::Mat score;
-    cv::matchTemplate(signature, m_reference, score, cv::TM_CCOEFF_NORMED);
-    m_dConfidence = score.at<float>(0, 0);
+    m_dConfidence = Likeness(signature, m_reference);
     if (m_dConfidence < kLostBelow) return false;
     *box = found;
     return true;

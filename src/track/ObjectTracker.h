@@ -12,9 +12,10 @@
 // Follows one object from picture to picture and says when it has lost it.
 //
 // Besides the tracker's own verdict, the box found must still look like the object:
-// its picture, brought to a small fixed size, is compared with the object's picture
-// at the start (normalised correlation). A box that drifted onto the background, or
-// an object that left or was covered, scores low.
+// its picture, brought to a small fixed size, is compared cell by cell with the
+// object's picture at the start (normalised correlation of the better half of the
+// cells). A box that drifted onto the background, or an object that left or was
+// covered whole, scores low; one partly behind something does not.
 class ObjectTracker {
 public:
     // Below this the object counts as lost. A half-covered object still scores well
