@@ -4,6 +4,7 @@
 #   ./build.sh test            build and run every test
 #   ./build.sh test --sanitize the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh bench           build and run the benchmarks
+#   ./build.sh package         a Release build and its Debian package (build-release/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
   libopencv-dev libopencv-contrib-dev
   xvfb xauth
+  desktop-file-utils shared-mime-info librsvg2-bin groff-base dpkg-dev
 )
 
 install_missing_packages() {
@@ -40,7 +42,7 @@ build() { # build <dir> [cmake options...]
     export CCACHE_BASEDIR=$PWD
     set -- -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
   fi
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DREELMARK_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
 
@@ -73,8 +75,14 @@ case "$cmd" in
     build build
     for b in build/bin/bench_*; do echo "== $b"; "$b"; done
     ;;
+  package)
+    install_missing_packages
+    build build-release -DCMAKE_BUILD_TYPE=Release
+    (cd build-release && cpack -G DEB >/dev/null)
+    ls build-release/reelmark_*.deb
+    ;;
   *)
-    echo "usage: $0 run [FILE...] | test [--sanitize] | bench" >&2
+    echo "usage: $0 run [FILE...] | test [--sanitize] | bench | package" >&2
     exit 2
     ;;
 esac

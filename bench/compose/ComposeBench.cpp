@@ -110,7 +110,12 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const auto& size : kSizes) {
-        const std::string args = "/" + std::to_string(size[0]) + "/" + std::to_string(size[1]);
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+        // "/" + std::to_string(...).
+        std::string args = "/";
+        args += std::to_string(size[0]);
+        args += '/';
+        args += std::to_string(size[1]);
         const double baseline = reporter.m_times["BM_Memcpy" + args];
         const double compose = reporter.m_times["BM_Compose" + args];
         const double overlays = reporter.m_times["BM_OverlaysOnly" + args];

@@ -126,6 +126,12 @@ bool CControlDialogBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CControlDialogBar::GoToTypedFrame() {
+    // Frames went on while the box had the focus: what it shows untouched is an old
+    // frame, and going there would jump back.
+    if (!m_pFrameBox->isModified()) {
+        RevertFrameBox();
+        return;
+    }
     emit command(cmd::kFrameNumberBox);
     m_pFrameBox->setModified(false);
 }
@@ -184,8 +190,9 @@ void CControlDialogBar::SetPositionSelection(int start, int end) {
 
 void CControlDialogBar::SetFrameNumber(long frame) {
     m_strShownFrame = QString::number(frame);
-    // While the user is typing a frame number, playback does not overwrite it.
-    if (m_pFrameBox->hasFocus() && m_pFrameBox->isModified()) return;
+    // While the box has the focus the user may be selecting or typing a frame number:
+    // a new text would drop the selection and the typing would go after it.
+    if (m_pFrameBox->hasFocus()) return;
     m_pFrameBox->setText(m_strShownFrame);
 }
 

@@ -1,9 +1,11 @@
 #include "app/CMovieApp.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSettings>
 
 #include "app/CAboutDialog.h"
+#include "app/CAviEncoderDlg.h"
 #include "app/CMainFrame.h"
 #include "app/CShotView.h"
 #include "app/FrameCommandIds.h"
@@ -11,11 +13,15 @@
 #include "app/IdlePass.h"
 #include "app/QtPrompt.h"
 #include "doc/CMovieDoc.h"
+#include "hpv/HpvReader.h"
 #include "video/CMovieView.h"
 
 CMovieApp* CMovieApp::s_pApp = nullptr;
 
-CMovieApp::CMovieApp(Prompt* prompt) {
+CMovieApp::CMovieApp(Prompt* prompt)
+    : m_instanceLauncher([](const QString& file) {
+          QProcess::startDetached(QCoreApplication::applicationFilePath(), {file});
+      }) {
     if (!prompt) {
         m_pOwnPrompt = std::make_unique<QtPrompt>();
         prompt = m_pOwnPrompt.get();
@@ -51,6 +57,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->setObjectName("MovieView");
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
+    m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
     m_pFrame->CreateClient(m_pMovieView, m_pShotView);
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);
@@ -75,14 +82,23 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->LoadEffectLibrary();
     m_pFrame->show();
 
-    // A project named on the command line is read as if chosen in the open dialog.
-    QStringList files = arguments.mid(1);
-    if (!files.isEmpty()) {
-        std::string path = files.front().toStdString();
-        m_pDoc->ReadSequenceFile(path);
-        if (m_pDoc->HasFilePath() && m_pDoc->GetFilePath() == path) m_recentFiles.Add(path);
-    }
+    // Files named on the command line (a double click in a file manager): this window
+    // takes the first, each further one opens in a window of its own.
+    const QStringList files = arguments.mid(1);
+    if (!files.isEmpty()) OpenFromCommandLine(files.front().toStdString());
+    for (const QString& file : files.mid(1)) m_instanceLauncher(file);
     return true;
+}
+
+void CMovieApp::OpenFromCommandLine(const std::string& path) {
+    // A project is read as if chosen in the open dialog, anything else opened as by
+    // "Open video file...".
+    if (!IsHpvFile(path)) {
+        m_pDoc->OnReopenVideo(path);
+        return;
+    }
+    m_pDoc->ReadSequenceFile(path);
+    if (m_pDoc->HasFilePath() && m_pDoc->GetFilePath() == path) m_recentFiles.Add(path);
 }
 
 int CMovieApp::Run() {

@@ -19,7 +19,7 @@ class Prompt;
 class QtPrompt;
 
 // The application: creates the document, the main frame and its two views, reads
-// the project named on the command line, runs the event loop with its idle pass and
+// the files named on the command line, runs the event loop with its idle pass and
 // the watch on media events, and keeps the program's settings.
 //
 // One instance exists while the program runs (after the QApplication); the windows
@@ -41,6 +41,13 @@ public:
     // start-up, so that a project named on the command line uses it too.
     using GraphFactory = std::function<std::unique_ptr<MediaGraph>()>;
     void SetGraphFactory(GraphFactory factory) { m_graphFactory = std::move(factory); }
+
+    // How a further file named on the command line gets a window of its own (default:
+    // the program started again on it).
+    using InstanceLauncher = std::function<void(const QString& file)>;
+    void SetInstanceLauncher(InstanceLauncher launcher) {
+        m_instanceLauncher = std::move(launcher);
+    }
 
     // Start-up; arguments as QApplication::arguments() gives them. False ends the
     // program at once.
@@ -71,6 +78,7 @@ public:
 
 private:
     void WireControlBar();
+    void OpenFromCommandLine(const std::string& path);
     void SaveSettings();
 
     static CMovieApp* s_pApp;
@@ -85,5 +93,6 @@ private:
     std::unique_ptr<GraphEventWatcher> m_pGraphWatcher;
     RecentFileList m_recentFiles;
     GraphFactory m_graphFactory;
+    InstanceLauncher m_instanceLauncher;
     bool m_bAppActive = false;
 };

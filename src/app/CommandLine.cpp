@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "app/BatchAviExport.h"
+#include "effects/EffectLibrary.h"
+
 namespace {
 
 int PrintHelp(const std::vector<std::string>&) {
@@ -18,6 +21,10 @@ int PrintHelp(const std::vector<std::string>&) {
 
 int PrintVersion(const std::vector<std::string>&) {
     std::printf("reelmark %s\n", REELMARK_VERSION);
+    // Which effects library a start would load: what an installer wants to check.
+    EffectLibrary effects;
+    if (effects.Load()) std::printf("Visual effects library: %s\n", effects.LoadedPath().c_str());
+    if (!effects.LoadMessage().empty()) std::printf("%s\n", effects.LoadMessage().c_str());
     return 0;
 }
 
@@ -26,7 +33,15 @@ int PrintVersion(const std::vector<std::string>&) {
 const std::vector<BatchCommand>& BatchCommands() {
     static const std::vector<BatchCommand> commands = {
         {"--help", "", "Print this help and exit.", PrintHelp},
-        {"--version", "", "Print the program's version and exit.", PrintVersion},
+        {"--version", "",
+         "Print the program's version and the effects library it would load, and exit.",
+         PrintVersion},
+        {"--export-avi",
+         "PROJECT.hpv OUT.avi [--size WxH] [--video-encoder NAME|none] [--audio-encoder NAME|none]",
+         "Export the project's video with its sequences' effects burnt in as an AVI file.",
+         RunExportAvi},
+        {"--list-encoders", "", "List the encoders --export-avi can use, video then audio.",
+         RunListEncoders},
     };
     return commands;
 }

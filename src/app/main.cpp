@@ -9,6 +9,8 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(CMovieApp::kSettingsApplication);
+    // Lets the desktop match the window with its menu entry (reelmark.desktop) and icon.
+    QApplication::setDesktopFileName("reelmark");
     CMovieApp app;
     if (!app.InitInstance(QApplication::arguments())) return 1;
     return app.Run();

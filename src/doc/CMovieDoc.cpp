@@ -162,16 +162,21 @@ void CMovieDoc::OnNextSequence() {
     SelectSequenceFromSelector();
 }
 
-void CMovieDoc::OnCloseSequenceFile() {
-    if (!AskToSaveBeforeLosing()) return;
+void CMovieDoc::StartFreshDocument() {
     if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
     m_pCurrentSequence = nullptr;
     m_pSequences = std::make_unique<CItemList>();
-    NewSequence();
+    AddDefaultSequence();
     m_strFilePath = kDefaultFileName;
     m_strFileName = kDefaultFileName;
     m_bHasFilePath = false;
     SetModified(false);
+}
+
+void CMovieDoc::OnCloseSequenceFile() {
+    if (!AskToSaveBeforeLosing()) return;
+    StartFreshDocument();
+    if (m_pView) m_pView->SetMarks(0, 0);
 }
 
 void CMovieDoc::OnFrameNumberEdited() {
@@ -185,15 +190,12 @@ void CMovieDoc::OnFrameNumberEdited() {
     m_pView->SeekTo(m_pView->FrameToTime(static_cast<int>(frame)));
 }
 
-void CMovieDoc::OnReopenVideo() {
-    if (!m_pView) return;
-    m_pView->OpenVideo(std::nullopt);
+void CMovieDoc::OnReopenVideo(const std::optional<std::string>& path) {
+    if (!m_pView || !AskToSaveBeforeLosing()) return;
+    m_pView->OpenVideo(path);
     if (!m_pView->IsVideoLoaded()) return;
-    // The sequences belonged to the previous video.
-    if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
-    m_pCurrentSequence = nullptr;
-    m_pSequences->RemoveAll();
-    AddDefaultSequence();
+    // The sequences and the file belonged to the previous video.
+    StartFreshDocument();
 }
 
 void CMovieDoc::ForwardToView(int commandId) {

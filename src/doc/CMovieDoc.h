@@ -82,6 +82,9 @@ public:
     // Reads the file at path as if it had been chosen in the open dialog (the command
     // line, the tools).
     void ReadSequenceFile(const std::string& path);
+    // The same, reading the text from fd, which is open on that file and stays the
+    // caller's.
+    void ReadSequenceFile(const std::string& path, int fd);
     // Writes the sequence list; with bAskName a save dialog chooses the file first.
     bool WriteSequenceFile(bool bAskName);
 
@@ -102,7 +105,9 @@ public:
     void OnSaveSequencesAs();
     void OnCloseSequenceFile();
     void OnFrameNumberEdited();
-    void OnReopenVideo();
+    // "Open video file...": the dialog chooses the video, unless a path is given (the
+    // command line).
+    void OnReopenVideo(const std::optional<std::string>& path = std::nullopt);
     // Command 32785 "Rename sequence": the sequence properties sheet, which is not
     // part of the program yet; until it is, the command changes nothing.
 
@@ -121,6 +126,9 @@ public:
 protected:
     // Asks "Feel like saving..." when modified; false when the user cancelled.
     bool AskToSaveBeforeLosing();
+    // Replaces every sequence with one empty "sequence 001" and forgets the file: the
+    // document is a new one, unmodified, that no Save writes without asking for a name.
+    void StartFreshDocument();
     // Adds a keyframe at frame with the interpolated hotspot of the current sequence,
     // when there is a hotspot there but no keyframe yet.
     bool AddInterpolatedKeyframe(int32_t frame);

@@ -1,5 +1,6 @@
 // Reading and writing HPV files.
 #include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
 #include "hpv/HpvFormat.h"
 #include "hpv/HpvReader.h"
 #include "hpv/HpvWriter.h"
@@ -73,9 +74,9 @@ void CMovieDoc::OnOpenSequenceFile() {
     ReadSequenceFile(*path);
 }
 
-void CMovieDoc::ReadSequenceFile(const std::string& path) {
-    const std::string previousPath = m_strFilePath;
-    const bool bPreviousHasPath = m_bHasFilePath;
+void CMovieDoc::ReadSequenceFile(const std::string& path) { ReadSequenceFile(path, -1); }
+
+void CMovieDoc::ReadSequenceFile(const std::string& path, int fd) {
     m_strFilePath = path;
     m_bHasFilePath = true;
     m_pSequences->RemoveAll();
@@ -83,7 +84,8 @@ void CMovieDoc::ReadSequenceFile(const std::string& path) {
     DocReadTarget target(*this);
     if (ISequenceSelector* selector = target.Selector()) selector->RemoveAllEntries();
 
-    HpvReader::Result result = HpvReader().Read(path, target);
+    HpvReader::Result result =
+        fd < 0 ? HpvReader().Read(path, target) : HpvReader().Read(fd, target);
     if (result == HpvReader::Result::Read) {
         if (m_pSequences->IsEmpty()) {
             m_prompt.Message(hpv::kNoSequenceMessage);
@@ -96,15 +98,15 @@ void CMovieDoc::ReadSequenceFile(const std::string& path) {
                 int32_t first = m_pCurrentSequence->GetFirstFrame();
                 m_pView->SetMarks(first, m_pCurrentSequence->GetLastFrame());
             }
+            if (m_pView) m_pView->SelectEffect(cmd::kEffectFirst + m_pCurrentSequence->m_nEffect);
         }
     } else {
-        // Nothing of the file was read, so the document must not take its path: a
-        // later save would put the empty document over it.
         std::string message = HpvReader::MessageFor(result);
         if (!message.empty()) m_prompt.Message(message);
-        m_strFilePath = previousPath;
-        m_bHasFilePath = bPreviousHasPath;
-        AddDefaultSequence();
+        // Whatever was read stays out, and the document names no file: a later Save
+        // must neither put a part of this file over it nor put it over the file read
+        // before.
+        StartFreshDocument();
     }
     target.EndProgress();
     SetModified(false);

@@ -3,20 +3,14 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <filesystem>
 
+#include "platform/PluginLocation.h"
 #include "platform/Surface.h"
 
 namespace {
 
 // More entries than any menu can show; a count beyond it is a broken library.
 constexpr int32_t kMaxEntries = 1000;
-
-std::string ProgramFolder() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string();
-}
 
 class SurfaceLock {
 public:
@@ -39,14 +33,10 @@ EffectLibrary::~EffectLibrary() = default;
 bool EffectLibrary::Load() {
     const char* named = std::getenv(kPathVariable);
     if (named != nullptr && *named != '\0') return LoadFrom(named);  // the user's choice, no other
-    // A copy next to the program belongs to it: if that one is broken, say so rather
-    // than run with some other copy.
-    const std::string folder = ProgramFolder();
-    std::error_code error;
-    if (!folder.empty()) {
-        const std::string path = (std::filesystem::path(folder) / kFileName).string();
-        if (std::filesystem::exists(path, error)) return LoadFrom(path);
-    }
+    // A copy installed with the program belongs to it: if that one is broken, say so
+    // rather than run with some other copy.
+    const std::string path = FindPlugin(kFileName);
+    if (!path.empty()) return LoadFrom(path);
     if (LoadFrom(kFileName)) return true;  // the dynamic loader's own search
     m_strLoadMessage = std::string("The visual effects library ") + kFileName +
                        " was not found; no visual effects are available.";
@@ -63,12 +53,14 @@ bool EffectLibrary::LoadFrom(const std::string& strPath) {
                            (reason ? reason : "unknown error") + ".";
         return false;
     }
+    m_strPath = strPath;
     ReadTable(strPath);
     return true;
 }
 
 void EffectLibrary::Unload() {
     m_pHandle.reset();
+    m_strPath.clear();
     m_strLoadMessage.clear();
     m_entries.clear();
     m_names.clear();

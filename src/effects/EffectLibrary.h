@@ -36,13 +36,15 @@ public:
     EffectLibrary& operator=(const EffectLibrary&) = delete;
 
     // Loads the file named by REELMARK_FILTERS when it is set; otherwise libfilters.so
-    // next to the program when it is there, else as the dynamic loader finds it. Returns
-    // whether a library was loaded.
+    // installed with the program (FindPlugin) when it is there, else as the dynamic
+    // loader finds it. Returns whether a library was loaded.
     bool Load();
     // Loads the given file (a path, or a bare name for the dynamic loader to find).
     bool LoadFrom(const std::string& strPath);
 
     bool IsLoaded() const { return m_pHandle != nullptr; }
+    // The path the loaded library was opened by; empty when none is loaded.
+    const std::string& LoadedPath() const { return m_strPath; }
     // Empty when the library was loaded whole; else why there are fewer or no effects.
     const std::string& LoadMessage() const { return m_strLoadMessage; }
 
@@ -91,6 +93,7 @@ private:
     void ReadTable(const std::string& strPath);
 
     std::unique_ptr<void, Closer> m_pHandle;
+    std::string m_strPath;
     std::string m_strLoadMessage;
     std::vector<Entry> m_entries;
     std::vector<std::string> m_names;

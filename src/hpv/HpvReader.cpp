@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -265,4 +268,17 @@ HpvReader::Result HpvReader::Read(int fd, IHpvReadTarget& target) {
     // A file that could not be read to its end must not pass for a complete one: a
     // later save would write the part read over it.
     return in.Failed() ? Result::CannotOpen : Result::Read;
+}
+
+bool IsHpvFile(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".hpv") return true;
+    // The identification line and its line end.
+    const std::string_view identification = hpv::kIdentification;
+    std::string start(identification.size() + 1, '\0');
+    std::ifstream file(path, std::ios::binary);
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (file.gcount() != static_cast<std::streamsize>(start.size())) return false;
+    return start.starts_with(identification) && (start.back() == '\r' || start.back() == '\n');
 }

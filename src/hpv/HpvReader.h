@@ -47,3 +47,7 @@ public:
     // The same on an open descriptor, read from its current offset; fd stays open.
     Result Read(int fd, IHpvReadTarget& target);
 };
+
+// Whether a file is meant as a project rather than, say, a video: its name ends in
+// ".hpv" (any case) or its first line is the identification text.
+bool IsHpvFile(const std::string& path);

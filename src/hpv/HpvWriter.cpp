@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "hpv/HpvFormat.h"
@@ -39,6 +39,21 @@ bool WriteAll(int fd, const std::string& text) {
         left -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The file that path leads to through any chain of symbolic links; it need not exist.
+std::string FileBehindLinks(const std::string& requested) {
+    namespace fs = std::filesystem;
+    constexpr int kMaxLinks = 40;
+    fs::path path = requested;
+    std::error_code error;
+    for (int depth = 0; depth < kMaxLinks && fs::is_symlink(fs::symlink_status(path, error));
+         ++depth) {
+        fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path.string();
 }
 
 }  // namespace
@@ -107,31 +122,65 @@ std::string HpvWriter::Format(const std::string& videoPath, CItemList& sequences
     return out;
 }
 
+bool HpvWriter::WriteText(int fd, const std::string& videoPath, CItemList& sequences) {
+    bool ok = true;
+    m_sink = [&](const std::string& chunk) { ok = ok && WriteAll(fd, chunk); };
+    Format(videoPath, sequences);
+    m_sink = nullptr;
+    return ok;
+}
+
+HpvWriter::Result HpvWriter::WriteInPlace(const std::string& path, std::optional<mode_t> oldMode,
+                                          const std::string& videoPath, CItemList& sequences) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // A read-only file of the user's own is made writable, as it would be replaced.
+    if (fd < 0 && errno == EACCES && oldMode &&
+        ::chmod(path.c_str(), (*oldMode & 07777) | S_IWUSR) == 0) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0) return Result::CannotCreate;
+    bool ok = WriteText(fd, videoPath, sequences);
+    off_t length = ::lseek(fd, 0, SEEK_CUR);
+    ok = ok && length >= 0 && ::ftruncate(fd, length) == 0;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok ? Result::Written : Result::WriteFailed;
+}
+
 HpvWriter::Result HpvWriter::Write(const std::string& requestedPath, const std::string& videoPath,
                                    CItemList& sequences) {
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    std::string path = requestedPath;
-    if (char* resolved = ::realpath(requestedPath.c_str(), nullptr)) {
-        path = resolved;
-        std::free(resolved);
+    // Saving through symbolic links writes the file they lead to, even one that does not
+    // exist yet; the links stay.
+    std::string path = FileBehindLinks(requestedPath);
+    struct stat old {};
+    const bool bExists = ::lstat(path.c_str(), &old) == 0;
+    if (bExists && !S_ISREG(old.st_mode)) {
+        return Result::CannotCreate;  // a folder, a device, a loop of links
     }
+    const std::optional<mode_t> oldMode =
+        bExists ? std::optional<mode_t>(old.st_mode) : std::nullopt;
+    // Replacing a file that has other names would leave them with the old content.
+    if (bExists && old.st_nlink > 1) return WriteInPlace(path, oldMode, videoPath, sequences);
     // The temporary file's own name is short, whatever the length of the target's.
     std::size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    std::string pattern =
-        folder + (slash == std::string::npos ? "/" : "") + ".reelmark-save-XXXXXX";
-    struct stat old {};
-    bool bExists = ::stat(path.c_str(), &old) == 0;
-    if (bExists && S_ISDIR(old.st_mode)) return Result::CannotCreate;
+    std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    std::string pattern = folder + ".reelmark-save-XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return Result::CannotCreate;
+    // Without the right to make files in the folder, the file itself may still be
+    // writable.
+    if (fd < 0) return WriteInPlace(path, oldMode, videoPath, sequences);
 
-    // The new file gets the old one's permissions, made writable for the owner (a
-    // read-only file is replaced), or the usual ones for a new file.
+    // The new file gets the old one's owner and group where the user may set them, and
+    // its permissions made writable for the owner (a read-only file is replaced); a new
+    // file gets the usual ones.
     mode_t mode = 0666;
     if (bExists) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The user's own owner and group stay.
+        }
         mode = (old.st_mode & 07777) | S_IWUSR;
     } else {
         mode_t mask = ::umask(0);
@@ -140,10 +189,7 @@ HpvWriter::Result HpvWriter::Write(const std::string& requestedPath, const std::
     }
     ::fchmod(fd, mode);
 
-    bool ok = true;
-    m_sink = [&](const std::string& chunk) { ok = ok && WriteAll(fd, chunk); };
-    Format(videoPath, sequences);
-    m_sink = nullptr;
+    bool ok = WriteText(fd, videoPath, sequences);
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temporary.data(), path.c_str()) == 0;

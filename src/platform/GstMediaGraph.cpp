@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 
@@ -74,6 +75,10 @@ void GstMediaGraph::Teardown() {
 MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool bSound) {
     Teardown();
     m_bSound = bSound;
+    // Opening a FIFO waits for a writer, and a device may never end: both would hold
+    // the caller for good. Only regular files are videos (asked without opening them).
+    std::error_code statError;
+    if (!std::filesystem::is_regular_file(path, statError)) return BuildResult::CannotPlay;
 
     GstPtr<GstElement> pipeline(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
     GstElement* decoder = gst_element_factory_make("uridecodebin", nullptr);
@@ -118,7 +123,10 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         Teardown();
         return BuildResult::CannotPlay;
     }
-    if (!HasFrameRate() || m_dDuration <= 0.0) FillInFromTimestamps(path);
+    if ((!HasFrameRate() || m_dDuration <= 0.0) && !FillInFromTimestamps(path)) {
+        Teardown();
+        return BuildResult::CannotPlay;
+    }
     m_state = State::Stopped;
     return BuildResult::Built;
 }
@@ -192,15 +200,19 @@ bool GstMediaGraph::ReadVideoFormat() {
     return m_nWidth > 0 && m_nHeight > 0;
 }
 
-void GstMediaGraph::FillInFromTimestamps(const std::string& path) {
+bool GstMediaGraph::FillInFromTimestamps(const std::string& path) {
     TimestampScan scan;
-    if (!ScanVideoTimestamps(path, kScanTimeoutMs, &scan)) return;
+    const bool bScanned = ScanVideoTimestamps(path, kScanTimeoutMs, &scan);
+    // A picture file decodes to one picture with no rate: there is nothing to play.
+    if (!HasFrameRate() && scan.bComplete && scan.nPictures == 1) return false;
+    if (!bScanned) return true;
     if (!HasFrameRate() && scan.nMedianGap > 0 && scan.nMedianGap <= GST_SECOND * 10) {
         auto divisor = std::gcd(static_cast<uint64_t>(GST_SECOND), scan.nMedianGap);
         m_nFpsD = static_cast<int>(scan.nMedianGap / divisor);
         m_nFpsN = static_cast<int>(GST_SECOND / divisor);
     }
     if (m_dDuration <= 0.0) m_dDuration = static_cast<double>(scan.nSpan) / GST_SECOND;
+    return true;
 }
 
 int GstMediaGraph::GetEventFd() const {

@@ -69,7 +69,8 @@ private:
     bool DecoderStalled();
     bool ReadVideoFormat();
     // Frame rate and duration from the timestamps, for files that do not state them.
-    void FillInFromTimestamps(const std::string& path);
+    // False when the file holds a single still picture: not a video.
+    bool FillInFromTimestamps(const std::string& path);
     bool HasFrameRate() const { return m_nFpsN > 0 && m_nFpsD > 0; }
     // Stream time of the middle of frame n.
     GstClockTime MiddleOfFrame(int64_t frame) const;

@@ -12,6 +12,7 @@ struct Collector {
     std::mutex mutex;
     std::vector<GstClockTime> starts;  // guarded by mutex
     GstClockTime end = 0;              // guarded by mutex
+    uint64_t nPictures = 0;            // guarded by mutex
     GstElement* pSink = nullptr;
     bool bLinked = false;  // parsebin's streaming thread only
 };
@@ -20,9 +21,10 @@ GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* collector = static_cast<Collector*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     GstClockTime pts = GST_BUFFER_PTS(buffer);
+    std::lock_guard<std::mutex> lock(collector->mutex);
+    ++collector->nPictures;
     if (GST_CLOCK_TIME_IS_VALID(pts)) {
         GstClockTime duration = GST_BUFFER_DURATION(buffer);
-        std::lock_guard<std::mutex> lock(collector->mutex);
         collector->starts.push_back(pts);
         collector->end =
             std::max(collector->end, pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0));
@@ -74,8 +76,12 @@ bool ScanVideoTimestamps(const std::string& path, int timeoutMs, TimestampScan* 
     bool bComplete = message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_EOS;
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
 
+    // The streaming threads are gone: the collector is ours alone.
+    scan->nPictures = collector.nPictures;
+    scan->bComplete = bComplete;
+    if (collector.nPictures == 0) return false;
     std::vector<GstClockTime>& starts = collector.starts;
-    if (starts.size() < 2) return false;
+    if (starts.empty()) return true;
     std::sort(starts.begin(), starts.end());
     std::vector<GstClockTime> gaps;
     for (size_t i = 1; i < starts.size(); ++i)

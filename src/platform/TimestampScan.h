@@ -8,8 +8,10 @@
 struct TimestampScan {
     uint64_t nMedianGap = 0;  // nanoseconds between neighbouring pictures, 0 when unknown
     uint64_t nSpan = 0;       // from the first picture's start to the last one's end
+    uint64_t nPictures = 0;   // pictures seen, with or without a timestamp
+    bool bComplete = false;   // the scan reached the end of the stream
 };
 
 // Reads the whole video stream of the file (demuxing and parsing only), giving up
-// after timeoutMs with what it has seen so far. False when nothing could be read.
+// after timeoutMs with what it has seen so far. False when no picture could be read.
 bool ScanVideoTimestamps(const std::string& path, int timeoutMs, TimestampScan* scan);

@@ -202,6 +202,7 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
         {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
+        {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
     };
     for (const VideoCommand& command : kCommands) {
         if (command.nId == commandId) return &command;

@@ -175,6 +175,17 @@ public:
         return m_effects.NextEffectName(*name, bRestart);
     }
 
+    // --- Export ----------------------------------------------------------------------
+    // Runs the AVI encoder dialog for the open video (the application installs it, as
+    // the dialogs live above the view).
+    void SetAviExportDialog(std::function<void(CMovieView&)> dialog) {
+        m_aviExportDialog = std::move(dialog);
+    }
+    // File > Export > "AVI": the encoder dialog, or the no-video message.
+    void ExportAvi();
+    CMovieDoc& GetDocument() const { return m_doc; }
+    Prompt& GetPrompt() const { return m_prompt; }
+
     // --- Hotspot recording -----------------------------------------------------------
     // The edited rectangle in thousandths of the display rectangle; width and height
     // turn negative when a corner is dragged past the opposite one.
@@ -322,6 +333,9 @@ private:
     EffectLibrary m_effects;
     int m_nSelectedEffect = -1;       // the checked item of the effects menu
     bool m_bShotEngineReset = false;  // the engine's next run starts a fresh analysis
+
+    // Export.
+    std::function<void(CMovieView&)> m_aviExportDialog;
 
     // Hotspot recording (thousandths of the display rectangle).
     float m_fHotspotX = 50;

@@ -32,6 +32,9 @@ void CMovieView::ReleaseSurfaces() {
 }
 
 void CMovieView::OpenVideo(const std::optional<std::string>& path) {
+    // Recording belongs to the video it started on: the next video's sequence must not
+    // fill up between the old marks.
+    if (m_bRecording) ToggleRecording();
     if (m_bVideoLoaded) {
         StopGraph();
         ReleaseSurfaces();
@@ -71,9 +74,6 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     RunGraph();
     m_pRendererSurface = nullptr;
     m_bDefaultSaveInterpolated = false;
-    // Record mode outlives an open, but a recording run belongs to one video: the
-    // frame stored last in the old one must not clear keyframes in the new one.
-    m_nLastRecordedFrame = -1;
     if (m_pFrame) {
         m_pFrame->SetStatusReady();
         m_pFrame->EnableVideoButtons(true);
@@ -103,9 +103,12 @@ void CMovieView::NoVideoMessage() { ShowViewMessage(kNoVideoMessage); }
 void CMovieView::ReopenKeepingPosition() {
     const double position = m_dPosition;
     const bool bWasHeld = m_nPlayState == PlayState::Paused || m_nPlayState == PlayState::Stopped;
+    const bool bWasRecording = m_bRecording;
     const std::string path = m_strVideoPath;
     OpenVideo(path);
     if (!m_bVideoLoaded) return;
     if (bWasHeld) PauseGraph();
     SeekTo(position);
+    // The same video again: recording goes on.
+    if (bWasRecording) ToggleRecording();
 }

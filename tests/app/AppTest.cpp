@@ -16,6 +16,7 @@
 #include "app/CMovieApp.h"
 #include "app/CShotView.h"
 #include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
 #include "video/FakeMediaGraph.h"
@@ -49,6 +50,7 @@ protected:
         PrepareStart();
         m_app = std::make_unique<CMovieApp>(&m_prompt);
         m_app->SetGraphFactory([this] { return std::make_unique<PipedGraph>(m_script, m_fds[0]); });
+        m_app->SetInstanceLauncher([this](const QString& file) { m_launched << file; });
         ASSERT_TRUE(m_app->InitInstance(m_arguments));
         m_frame = m_app->GetMainFrame();
         QApplication::setActiveWindow(m_frame);
@@ -81,6 +83,7 @@ protected:
 
     QTemporaryDir m_dir;
     QStringList m_arguments{"reelmark"};
+    QStringList m_launched;  // files handed to further windows
     int m_fds[2] = {-1, -1};
     FakeGraphScript m_script;
     ScriptedPrompt m_prompt;
@@ -262,8 +265,10 @@ protected:
         std::ofstream(clip) << "the fake graph does not read it";
         std::ofstream(m_strProject) << "Reelmark HPV file\r\n-----\r\n\r\n"
                                     << clip << "\r\n"
-                                    << "sequence=walker\r\n3\r\n0,,0,0,10,10\r\n5,,0,0,20,20\r\n"
-                                    << "9,,0,0,30,30\r\nsequence=Apple\r\n1\r\n2,,1,1,5,5\r\n";
+                                    << "sequence=walker\r\nvisual_effect=Spotlight\r\n3\r\n"
+                                    << "0,,0,0,10,10\r\n5,,0,0,20,20\r\n9,,0,0,30,30\r\n"
+                                    << "sequence=Apple\r\nvisual_effect=Pixelate\r\n1\r\n"
+                                    << "2,,1,1,5,5\r\n";
     }
 };
 
@@ -275,6 +280,16 @@ TEST_F(CommandLineProjectTest, ProjectIsReadWithItsSequencesAndRemembered) {
     EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "Apple");  // the last one read
     EXPECT_FALSE(m_frame->MenuAction(57603)->isEnabled());
+}
+
+TEST_F(CommandLineProjectTest, EffectsMenuChecksTheEffectOfTheCurrentSequence) {
+    ASSERT_TRUE(m_app->GetMovieView()->IsEffectLibraryLoaded());
+    std::vector<std::string> checked;
+    for (int id = cmd::kEffectFirst; id <= cmd::kEffectLast; ++id) {
+        QAction* action = m_frame->MenuAction(id);
+        if (action && action->isChecked()) checked.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(checked, std::vector<std::string>{"Pixelate"});  // Apple's, not walker's
 }
 
 class CommandLineNotAProjectTest : public CommandLineTest {
@@ -291,6 +306,30 @@ TEST_F(CommandLineNotAProjectTest, ProgramStartsWithAnEmptyDocumentAfterTheMessa
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
     EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+}
+
+// A video named on the command line (a double click on it in a file manager), with
+// two more files that each get a window of their own.
+class CommandLineVideosTest : public AppTest {
+protected:
+    void PrepareStart() override {
+        m_strClip = m_dir.filePath("clip.avi").toStdString();
+        std::ofstream(m_strClip) << "the fake graph does not read it";
+        m_arguments << QString::fromStdString(m_strClip) << "second.mov"
+                    << "third.hpv";
+    }
+
+    std::string m_strClip;
+};
+
+TEST_F(CommandLineVideosTest, FirstVideoOpensHereTheOthersInWindowsOfTheirOwn) {
+    EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+    EXPECT_TRUE(m_prompt.shown.empty());
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
+    EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+    EXPECT_EQ(m_launched, (QStringList{"second.mov", "third.hpv"}));
 }
 
 }  // namespace

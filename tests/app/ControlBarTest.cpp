@@ -7,6 +7,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CControlDialogBar.h"
+#include "doc/CommandIds.h"
 
 namespace {
 
@@ -142,6 +143,29 @@ TEST_F(ControlBarTest, FrameBoxShowsFramesUnlessTheUserIsTypingOne) {
     m_bar.SequenceCombo()->setFocus();
     m_bar.SetFrameNumber(1301);
     EXPECT_EQ(m_bar.GetFrameBoxText(), "1301");
+}
+
+TEST_F(ControlBarTest, FrameBoxKeepsASelectionWhileFramesArrive) {
+    QSignalSpy commands(&m_bar, &CControlDialogBar::command);
+    QLineEdit* box = m_bar.FrameBox();
+    m_bar.SetFrameNumber(123);
+    box->setFocus();
+    box->selectAll();           // as a triple click does
+    m_bar.SetFrameNumber(124);  // playback goes on
+    EXPECT_EQ(box->selectedText(), "123");
+    QTest::keyClicks(box, "250");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(m_bar.GetFrameBoxText(), "250");
+    ASSERT_EQ(commands.count(), 1);
+    EXPECT_EQ(commands.at(0).at(0).toInt(), cmd::kFrameNumberBox);
+
+    // Leaving the box without typing goes nowhere: it shows the frame playing now.
+    commands.clear();
+    m_bar.SetFrameNumber(300);
+    EXPECT_EQ(m_bar.GetFrameBoxText(), "250");
+    m_bar.StepBox()->setFocus();
+    EXPECT_EQ(commands.count(), 0);
+    EXPECT_EQ(m_bar.GetFrameBoxText(), "300");
 }
 
 }  // namespace

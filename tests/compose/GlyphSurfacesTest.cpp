@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "compose/ComposeTestSupport.h"
+#include "support/PipeWithoutWriter.h"
 #include "video/compose/FrameCompositor.h"
 #include "video/compose/GlyphSurfaces.h"
 
@@ -83,6 +84,18 @@ TEST_F(GlyphFolderTest, UnreadableFileFallsBackToTheBuiltInGlyphs) {
     GlyphSurfaces glyphs = GlyphSurfaces::Load();
     ASSERT_TRUE(glyphs.pCodes);
     EXPECT_EQ(glyphs.pCodes->Width(), 240);
+}
+
+TEST_F(GlyphFolderTest, GlyphNameThatIsNoFileIsPassedOverWithoutOpeningIt) {
+    PipeWithoutWriter pipe("Codes.bmp");  // opening it would wait for a writer
+    ASSERT_TRUE(QDir().mkdir("Timecode.bmp"));
+
+    GlyphSurfaces glyphs = GlyphSurfaces::Load();
+    EXPECT_FALSE(pipe.WasOpenedForReading());
+    ASSERT_TRUE(glyphs.pCodes);
+    EXPECT_EQ(glyphs.pCodes->Width(), 240);
+    ASSERT_TRUE(glyphs.pTimecode);
+    EXPECT_EQ(glyphs.pTimecode->Width(), 480);
 }
 
 TEST_F(GlyphFolderTest, MissingGlyphsLeaveTheirOverlaysOut) {

@@ -181,6 +181,31 @@ TEST_F(DocFilesTest, FailedSaveAsKeepsTheFileTheDocumentHad) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+// The sequences of a new video belong to no file yet: Save asks for a name instead of
+// writing the new, empty document over the project file of the old video.
+TEST_F(DocFilesTest, OpeningAnotherVideoDetachesTheDocumentFromItsFile) {
+    const fs::path project = m_dir / "project.hpv";
+    doc.RecordKeyframe(3, -1, 0, 0, 10, 10);
+    prompt.files = {project.string()};
+    doc.OnCommand(cmd::kSaveSequencesAs);
+    const std::string saved = ReadFile(project);
+    ASSERT_NE(saved.find("3,,0,0,10,10"), std::string::npos);
+
+    doc.OnCommand(cmd::kOpenVideo);  // unmodified: no question
+    EXPECT_FALSE(doc.HasFilePath());
+    EXPECT_EQ(doc.GetFilePath(), CMovieDoc::kDefaultFileName);
+    EXPECT_EQ(doc.GetFileName(), CMovieDoc::kDefaultFileName);
+    EXPECT_EQ(frame.strTitle, "[sequences.hpv]");
+
+    doc.RecordKeyframe(7, -1, 0, 0, 20, 20);
+    prompt.files = {std::nullopt};
+    doc.OnCommand(cmd::kSaveSequences);
+    ASSERT_EQ(prompt.fileRequests.size(), 2u);
+    EXPECT_EQ(prompt.fileRequests[1].strTitle, "HPV SaveAs Dialog");
+    EXPECT_EQ(ReadFile(project), saved);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
 // --- Sequence commands in the selector's order -----------------------------------
 
 TEST_F(DocCommandsTest, DeleteSelectsTheFirstEntryOfTheSortedSelector) {
@@ -339,19 +364,28 @@ TEST_F(DocCommandsTest, FrameBoxDoesNothingWithoutAVideo) {
     EXPECT_EQ(frame.nFrameBoxReverts, 1);
 }
 
-TEST_F(DocCommandsTest, OpeningAnotherVideoReplacesTheSequences) {
+TEST_F(DocCommandsTest, OpeningAnotherVideoReplacesTheSequencesAfterAskingToSave) {
     AddNamed("old");
     doc.RecordKeyframe(1, -1, 0, 0, 10, 10);
-    doc.OnCommand(cmd::kOpenVideo);  // modified, yet no question: the test prompt fails on one
+    prompt.answers = {Prompt::Answer::Cancel, Prompt::Answer::No};
+    doc.OnCommand(cmd::kOpenVideo);  // cancelled: nothing happens
+    EXPECT_TRUE(view.openedPaths.empty());
+    EXPECT_EQ(doc.GetSequences().GetCount(), 2);
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.OnCommand(cmd::kOpenVideo);  // the changes are not wanted
+    EXPECT_EQ(prompt.shown, (std::vector<std::string>(2, CMovieDoc::kSaveQuestion)));
     EXPECT_EQ(view.openedPaths, (std::vector<std::optional<std::string>>{std::nullopt}));
     ASSERT_EQ(doc.GetSequences().GetCount(), 1);
     EXPECT_EQ(CurrentName(), "sequence 001");
     EXPECT_EQ(frame.selector.Entries(), (std::vector<std::string>{"sequence 001"}));
     EXPECT_EQ(frame.selector.GetSelectedText(), "sequence 001");
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DocCommandsTest, AVideoThatDoesNotOpenKeepsTheSequences) {
     AddNamed("kept");
+    doc.SetModified(false);
     view.bOpenFails = true;
     doc.OnCommand(cmd::kOpenVideo);
     EXPECT_EQ(doc.GetSequences().GetCount(), 2);

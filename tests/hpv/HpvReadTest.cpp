@@ -1,7 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "hpv/HpvReader.h"
 #include "hpv/HpvTestSupport.h"
 
 namespace {
@@ -73,8 +81,8 @@ TEST(HpvReadTest, EveryKindOfLineEndReadsTheSame) {
     }
 }
 
-// A header that fails leaves one fresh sequence, unmodified, and the previous path.
-TEST(HpvReadTest, BrokenHeadersAreReportedAndKeepThePreviousPath) {
+// A header that fails leaves a fresh document: one sequence, unmodified, no path.
+TEST(HpvReadTest, BrokenHeadersAreReportedAndLeaveAFreshDocument) {
     struct Case {
         std::string bytes;
         std::string message;
@@ -126,6 +134,121 @@ TEST(HpvReadTest, AVideoThatCannotBeOpenedLeavesTheFileUnreadAndItsPathUntaken) 
     EXPECT_EQ(Describe(f.doc), "sequence 001||url:|1|\n");
     EXPECT_FALSE(f.doc.HasFilePath());
     EXPECT_FALSE(f.doc.IsModified());  // closing must not offer to save over the file
+}
+
+// What every failed read leaves: a fresh document that names no file, so that no
+// Save can write over a file whose sequences it does not hold.
+void ExpectFreshDocument(DocFixture& f) {
+    EXPECT_EQ(Describe(f.doc), "sequence 001||url:|1|\n");
+    EXPECT_EQ(f.frame.selector.Entries(), std::vector<std::string>{"sequence 001"});
+    EXPECT_EQ(f.frame.selector.GetSelectedText(), "sequence 001");
+    EXPECT_EQ(f.doc.GetCurrentSequence(), f.doc.GetSequences().GetAt(0));
+    EXPECT_FALSE(f.doc.HasFilePath());
+    EXPECT_EQ(f.doc.GetFilePath(), "sequences.hpv");
+    EXPECT_EQ(f.doc.GetFileName(), "sequences.hpv");
+    EXPECT_FALSE(f.doc.IsModified());
+    EXPECT_EQ(f.frame.strTitle, "[sequences.hpv]");
+}
+
+// A read that fails after another file was read must not leave that file's path
+// behind: the next Save would put the fresh document over its sequences.
+TEST(HpvReadTest, AFailedReadDetachesTheDocumentFromTheFileReadBefore) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;  // none: the file does not exist
+        bool bVideoFails;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"not an HPV file", "plain text\n", false, {"Not an HPV file. Sorry !"}},
+        {"a header cut short",
+         "Reelmark HPV file\n--\n",
+         false,
+         {"Wrong line #3 header in this HPV file. Sorry !"}},
+        {"a missing file", std::nullopt, false, {"File error!"}},
+        {"a video that cannot be opened", kHeader + kTwoBlocks, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadFixture f;
+        const std::string a = f.dir.File("a.hpv");
+        WriteBytes(a, kHeader + "sequence=alpha\nvisual_effect=\n1\n5,,1,2,3,4\n");
+        f.doc.ReadSequenceFile(a);
+        f.prompt.files = {a};
+        f.doc.OnSaveSequencesAs();  // the document now has a file name of its own too
+        ASSERT_EQ(f.doc.GetFileName(), "a.hpv");
+        const std::string alpha = ReadBytes(a);
+        ASSERT_NE(alpha.find("sequence=alpha"), std::string::npos);
+
+        f.view.bOpenFails = c.bVideoFails;
+        if (c.bytes) {
+            f.Read(*c.bytes);
+        } else {
+            f.doc.ReadSequenceFile(f.dir.File("missing.hpv"));
+        }
+        EXPECT_EQ(f.prompt.shown, c.shown);
+        ExpectFreshDocument(f);
+
+        f.doc.NewSequence();
+        f.prompt.files = {std::nullopt};
+        f.doc.OnSaveSequences();  // asks for a name; cancelled
+        EXPECT_EQ(f.prompt.fileRequests.size(), 2u);
+        EXPECT_EQ(ReadBytes(a), alpha);
+        if (c.bytes) {
+            EXPECT_EQ(ReadBytes(f.path), *c.bytes);
+        }
+    }
+}
+
+// The file's text lies in memory and is read through /proc/self/mem; the memory after
+// its first 64 KiB is a mapping past the end of an empty file, so the reader's second
+// read fails with an I/O error, as a failing disk would.
+class FailingAfterFirstChunk {
+public:
+    static constexpr std::size_t kReadable = 1 << 16;
+
+    explicit FailingAfterFirstChunk(const std::string& bytes) {
+        m_pBase = ::mmap(nullptr, 2 * kReadable, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(m_pBase, MAP_FAILED);
+        std::memcpy(m_pBase, bytes.data(), std::min(bytes.size(), kReadable));
+        int empty = ::memfd_create("empty", MFD_CLOEXEC);
+        EXPECT_NE(::mmap(static_cast<char*>(m_pBase) + kReadable, kReadable, PROT_READ,
+                         MAP_SHARED | MAP_FIXED, empty, 0),
+                  MAP_FAILED);
+        ::close(empty);
+        m_fd = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(m_fd, 0);
+        ::lseek(m_fd, static_cast<off_t>(reinterpret_cast<uintptr_t>(m_pBase)), SEEK_SET);
+    }
+    ~FailingAfterFirstChunk() {
+        ::close(m_fd);
+        ::munmap(m_pBase, 2 * kReadable);
+    }
+    int Fd() const { return m_fd; }
+
+private:
+    void* m_pBase = nullptr;
+    int m_fd = -1;
+};
+
+TEST(HpvReadTest, AReadErrorPartWayLeavesNothingOfTheFile) {
+    std::string bytes = kHeader;
+    for (int s = 0; s < 5; ++s) {
+        bytes += "sequence=s" + std::to_string(s) + "\nvisual_effect=\n1000\n";
+        for (int k = 0; k < 1000; ++k) bytes += std::to_string(k) + ",,100,200,300,400\n";
+    }
+    ASSERT_GT(bytes.size(), 3 * FailingAfterFirstChunk::kReadable / 2);
+    FailingAfterFirstChunk file(bytes);
+
+    ReadFixture f;
+    const std::string a = f.dir.File("a.hpv");
+    WriteBytes(a, kHeader + kTwoBlocks);
+    f.doc.ReadSequenceFile(a);
+    f.doc.ReadSequenceFile(f.path, file.Fd());
+    EXPECT_EQ(f.prompt.shown, std::vector<std::string>{"File error!"});
+    ExpectFreshDocument(f);
+    EXPECT_EQ(ReadBytes(a), kHeader + kTwoBlocks);
 }
 
 TEST(HpvReadTest, AFileWithoutSequencesGetsTheDefaultOne) {
@@ -323,6 +446,37 @@ TEST(HpvReadTest, OpenCommandAsksToSaveThenShowsTheOpenDialog) {
         EXPECT_EQ(f.doc.GetFilePath(), path);
         EXPECT_FALSE(f.doc.IsModified());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HpvReadTest, ProjectsAreToldFromOtherFilesByNameOrFirstLine) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool bHpv;
+    };
+    const Case cases[] = {
+        {"project.hpv", "anything", true},
+        {"PROJECT.HPV", "", true},
+        {"missing.Hpv", "", true},  // not written: the name alone decides
+        {"project", kHeader, true},
+        {"project.txt", "Reelmark HPV file\r\n", true},
+        {"clip.avi", "RIFF....AVI LIST", false},
+        {"almost", "Reelmark HPV files\n", false},
+        {"short", "Reelmark HPV file", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        if (std::string(c.name) != "missing.Hpv") WriteBytes(path, c.bytes);
+        EXPECT_EQ(IsHpvFile(path), c.bHpv);
+    }
+    EXPECT_FALSE(IsHpvFile(dir.File("missing-video.avi")));
 }
 
 }  // namespace

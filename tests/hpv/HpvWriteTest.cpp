@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -166,6 +167,51 @@ TEST(HpvWriteTest, ReplacesAReadOnlyFileAndFollowsSymbolicLinks) {
     EXPECT_EQ(FilesIn(f.dir.Path()), (std::vector<std::string>{"link.hpv", "real.hpv"}));
 }
 
+// A save replaces the content only: the file keeps its mode, its owner and group (where
+// the user may set them) and every name it has.
+TEST(HpvWriteTest, ASaveKeepsModeOwnerLinksAndHardLinks) {
+    WriteFixture f;
+    {  // mode, and owner and group where they may be set (root may give them away)
+        const std::string path = f.dir.File("shared.hpv");
+        WriteBytes(path, "old");
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::group_write);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        ASSERT_TRUE(f.SaveAs(path));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(ReadBytes(path), kExample);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+    {  // a dangling link, through another link: the file it names is created
+        const std::string link = f.dir.File("link.hpv");
+        fs::create_directory(f.dir.File("elsewhere"));
+        fs::create_symlink("elsewhere/middle.hpv", link);  // relative to the link's folder
+        fs::create_symlink("target.hpv", f.dir.File("elsewhere/middle.hpv"));
+        ASSERT_TRUE(f.SaveAs(link));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_symlink(f.dir.File("elsewhere/middle.hpv")));
+        EXPECT_EQ(ReadBytes(f.dir.File("elsewhere/target.hpv")), kExample);
+    }
+    {  // a second hard link sees the new content
+        const std::string path = f.dir.File("one.hpv");
+        const std::string other = f.dir.File("other.hpv");
+        WriteBytes(path, std::string(1000, 'x'));  // longer than the new content
+        fs::create_hard_link(path, other);
+        ASSERT_TRUE(f.SaveAs(path));
+        EXPECT_EQ(ReadBytes(other), kExample);
+        EXPECT_TRUE(fs::equivalent(path, other));
+    }
+    EXPECT_EQ(FilesIn(f.dir.Path()), (std::vector<std::string>{"elsewhere", "link.hpv", "one.hpv",
+                                                               "other.hpv", "shared.hpv"}));
+}
+
 // Runs check in a child process without the right to bypass file permissions (root
 // has it), and expects it to return an empty text; otherwise the text says what failed.
 void ExpectInUnprivilegedChild(const std::function<std::string()>& check) {
@@ -213,6 +259,31 @@ TEST(HpvWriteTest, AnUnwritableTargetIsReportedAndTheOldFileKept) {
                Expect(f.doc.IsModified(), "the document is unmodified");
     });
     EXPECT_EQ(ReadBytes(old), "old");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"door.hpv"});
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Without the right to make a temporary file beside it, a file the user may write is
+// written in place.
+TEST(HpvWriteTest, AWritableFileInALockedFolderIsWrittenInPlace) {
+    WriteFixture f;
+    const fs::path folder = f.dir.Path() / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "door.hpv").string();
+    WriteBytes(path, std::string(1000, 'x'));  // longer than the new content
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
+    fs::permissions(f.dir.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    ExpectInUnprivilegedChild([&] {
+        bool bSaved = f.SaveAs(path);
+        return Expect(bSaved, "the save failed") + Expect(f.prompt.shown.empty(), "a message") +
+               Expect(!f.doc.IsModified(), "the document is modified");
+    });
+    EXPECT_EQ(ReadBytes(path), kExample);
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"door.hpv"});
     fs::permissions(folder, fs::perms::owner_all);
 }

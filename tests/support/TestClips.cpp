@@ -231,6 +231,17 @@ bool MakeAudioOnlyFile(const std::string& path, std::string* error) {
     return RunToEnd(pipeline.get(), error);
 }
 
+bool MakeStillPicture(const std::string& path, const std::string& encoder, std::string* error) {
+    GstPtr<GstElement> pipeline(
+        Launch("videotestsrc num-buffers=1 ! "
+               "video/x-raw,width=64,height=48 ! " +
+                   encoder + " ! filesink location=\"" + path + "\"",
+               error));
+    if (!pipeline) return false;
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    return RunToEnd(pipeline.get(), error);
+}
+
 }  // namespace testclips
 
 // Leaks that are not ours, for test programs built with the leak checker: the MPEG-2

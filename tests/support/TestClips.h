@@ -33,6 +33,8 @@ struct ClipRecipe {
 bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* error);
 // A WAV file of a second of tone, no picture.
 bool MakeAudioOnlyFile(const std::string& path, std::string* error);
+// A single picture written by the image encoder (pngenc, jpegenc), whatever the name.
+bool MakeStillPicture(const std::string& path, const std::string& encoder, std::string* error);
 // The usual file extension of the container.
 const char* ExtensionOf(Container container);
 

@@ -159,12 +159,13 @@ TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
     Open();
     for (int id : {cmd::kAddBookmark, cmd::kRemoveBookmark, cmd::kBookmarkFirst, cmd::kFullscreen,
                    cmd::kDisplayModeFirst, cmd::kVideoProperties, cmd::kFilterList,
-                   cmd::kExportAvi, cmd::kExportRealG2}) {
+                   cmd::kExportRealG2}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_FALSE(update.bEnabled) << id;
     }
-    for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo}) {
+    for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
+                   cmd::kExportAvi}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_TRUE(update.bEnabled) << id;
@@ -575,6 +576,7 @@ TEST_F(MovieViewTest, OpeningAnotherVideoDiscardsTheSequences) {
     doc.AttachFrame(&docFrame);
     doc.AttachView(&view);
     doc.CreateSequence()->SetName("sequence 002");
+    doc.SetModified(false);  // saved: nothing to ask about
     ASSERT_EQ(doc.GetSequences().GetCount(), 2);
 
     prompt.files.push_back(std::nullopt);  // cancelled: the sequences stay

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "doc/CMovieDoc.h"
 #include "platform/Surface.h"
 #include "support/ForwardingGraph.h"
+#include "support/PipeWithoutWriter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestClips.h"
 #include "video/CMovieView.h"
@@ -428,6 +430,46 @@ TEST_F(UnplayableFileTest, FileThatIsNotAVideoIsRefusedClearly) {
     prompt.shown.clear();
     view.Play();
     EXPECT_EQ(prompt.shown, (std::vector<std::string>{"Please load a movie file first."}));
+}
+
+TEST_F(UnplayableFileTest, PathThatIsNoRegularFileIsRefusedWithoutOpeningIt) {
+    PipeWithoutWriter pipe(ClipsEnvironment::File("pipe.avi"));
+    const std::string folder = ClipsEnvironment::File("folder.avi");
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe.Path(), folder, std::string("/dev/null")}) {
+        prompt.shown.clear();
+        view.OpenVideo(path);
+        EXPECT_EQ(prompt.shown,
+                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
+            << path;
+        EXPECT_FALSE(view.IsVideoLoaded()) << path;
+    }
+    EXPECT_FALSE(pipe.WasOpenedForReading());
+}
+
+TEST_F(UnplayableFileTest, StillPictureIsNoVideo) {
+    for (const char* encoder : {"pngenc", "jpegenc"}) {
+        const std::string still = ClipsEnvironment::File(std::string(encoder) + ".avi");
+        std::string error;
+        ASSERT_TRUE(MakeStillPicture(still, encoder, &error)) << error;
+        prompt.shown.clear();
+        view.OpenVideo(still);
+        EXPECT_EQ(prompt.shown,
+                  (std::vector<std::string>{"Sorry, I do not know how to play this file."}))
+            << encoder;
+        EXPECT_FALSE(view.IsVideoLoaded()) << encoder;
+    }
+    // A video of a single frame has a frame rate: it plays.
+    const std::string oneFrame = ClipsEnvironment::File("one frame.avi");
+    ClipRecipe recipe;
+    recipe.nFrames = 1;
+    std::string error;
+    ASSERT_TRUE(MakeClip(oneFrame, recipe, &error)) << error;
+    prompt.shown.clear();
+    view.OpenVideo(oneFrame);
+    EXPECT_TRUE(prompt.shown.empty());
+    EXPECT_TRUE(view.IsVideoLoaded());
+    EXPECT_EQ(view.GetFrameCount(), 1);
 }
 
 TEST_F(UnplayableFileTest, MissingFileIsNamedThenTheDialogChoosesAnother) {

@@ -331,21 +331,26 @@ TEST_F(RecordingTest, WithoutMarksRecordingStoresFrameZeroOnlyAndNeverStops) {
     EXPECT_EQ(stored, (std::vector<int>{0}));
 }
 
-TEST_F(RecordingTest, ARunDoesNotReachIntoTheNextVideo) {
+// Recording belongs to one video: opening another ends it, so that nothing is stored
+// between the old marks into the new video's sequence. Rebuilding the same video's
+// graph (the sound switch) leaves it on.
+TEST_F(RecordingTest, OpeningAVideoEndsRecording) {
     Open();
     view.SetMarks(0, 100);
     PauseAt(50);
     view.ToggleRecording();  // stores frame 50
-    AddKeyframe(30, {1, 1, 2, 2});
+    view.OnVideoCommand(cmd::kSound);
+    ASSERT_TRUE(view.IsVideoLoaded());
+    EXPECT_TRUE(view.IsRecording());
 
-    // Record mode stays on across the open, but the new video's first stored frame
-    // starts a new run: the keyframe at 30 stays.
     view.OpenVideo(clipPath);
-    ASSERT_TRUE(view.IsRecording());
+    EXPECT_FALSE(view.IsRecording());
+    EXPECT_FALSE(frame.bRecordButton);
+    EXPECT_TRUE(frame.bSequenceCombo);
     Deliver(10);
     std::vector<int> stored;
     for (const auto& [number, rect] : Keyframes()) stored.push_back(number);
-    EXPECT_EQ(stored, (std::vector<int>{10, 30, 50}));
+    EXPECT_EQ(stored, (std::vector<int>{50}));
 }
 
 }  // namespace

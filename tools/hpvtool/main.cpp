@@ -347,6 +347,7 @@ int Usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "hpvtool: " << problem << '\n';
     std::cerr << "usage:\n";
     for (const Command& command : kCommands) std::cerr << "  hpvtool " << command.usage << '\n';
+    std::cerr << "  hpvtool --version\n";
     std::cerr << "EFFECTS, the effect library that translates effect names:\n"
                  "  --effects NAMES  its names in index order, separated by commas\n";
 #ifdef HPVTOOL_WITH_FILTERS
@@ -401,6 +402,10 @@ std::string LoadEffects(Arguments* args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage("");
+    if (argv[1] == std::string("--version")) {
+        std::cout << "hpvtool " << REELMARK_VERSION << '\n';
+        return kDone;
+    }
     for (const Command& command : kCommands) {
         if (command.name != std::string(argv[1])) continue;
         Arguments args;

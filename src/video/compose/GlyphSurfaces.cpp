@@ -1,5 +1,6 @@
 #include "video/compose/GlyphSurfaces.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <cstring>
 
@@ -20,7 +21,9 @@ QImage::Format QtFormatOf(const PixelFormat& format) {
 
 std::unique_ptr<Surface> LoadGlyphSurface(const QString& fileName, const QString& resourcePath,
                                           const PixelFormat& format) {
-    QImage bitmap(fileName);
+    // Only a regular file is read: opening a FIFO of that name would wait for a writer.
+    QImage bitmap;
+    if (QFileInfo(fileName).isFile()) bitmap.load(fileName);
     if (bitmap.isNull()) bitmap.load(resourcePath);
     if (bitmap.isNull()) return nullptr;
 

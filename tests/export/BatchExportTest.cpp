@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "export/ExportTestSupport.h"
+#include "support/TempDir.h"
+#include "support/TestClips.h"
+
+namespace {
+
+struct Outcome {
+    int nStatus = -1;
+    std::string strOutput;  // stdout and stderr together
+};
+
+// Runs the program with no display at all, as a batch job would.
+Outcome RunReelmark(const std::string& arguments) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                REELMARK_BIN_DIR "/reelmark " + arguments + " 2>&1";
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.strOutput.append(buffer, n);
+    const int status = ::pclose(pipe);
+    outcome.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+class BatchExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testclips::ClipRecipe recipe;
+        recipe.bAudio = true;
+        std::string error;
+        ASSERT_TRUE(testclips::MakeClip(m_dir.File("clip.avi"), recipe, &error)) << error;
+        exporttest::WriteProject(m_dir.File("p.hpv"), m_dir.File("clip.avi"),
+                                 {{"box", "Outline", {{0, 100, 100, 500, 500}}}});
+    }
+    TempDir m_dir;
+};
+
+TEST_F(BatchExportTest, ExportsWithoutADisplayAndReportsProgress) {
+    const std::string target = m_dir.File("out.avi");
+    const Outcome batch =
+        RunReelmark("--export-avi " + Quoted(m_dir.File("p.hpv")) + " " + Quoted(target) +
+                    " --size 64x48 --video-encoder jpegenc --audio-encoder none");
+    ASSERT_EQ(batch.nStatus, 0) << batch.strOutput;
+    // Not a terminal: plain lines, the last one at the end of the video.
+    EXPECT_NE(batch.strOutput.find("frame 30/30 (100%)\n"), std::string::npos) << batch.strOutput;
+    EXPECT_EQ(batch.strOutput.find('\r'), std::string::npos);
+    EXPECT_GT(std::filesystem::file_size(target), 0u);
+}
+
+TEST_F(BatchExportTest, BadRequestsFailWithTheReasonAndWriteNothing) {
+    const std::string project = Quoted(m_dir.File("p.hpv"));
+    const std::string target = m_dir.File("out.avi");
+    struct Case {
+        std::string strArguments;
+        int nStatus;
+        std::string strSaid;
+    };
+    for (const Case& c : {
+             Case{project, 2, "give a project and an output file"},
+             Case{project + " " + Quoted(target) + " --size 64", 2, "--size takes WIDTHxHEIGHT"},
+             Case{project + " " + Quoted(target) + " --video-encoder nosuchenc", 2,
+                  "nosuchenc is not a video encoder"},
+             Case{project + " " + Quoted(target) + " --video-encoder lamemp3enc", 2,
+                  "lamemp3enc is not a video encoder"},
+             Case{Quoted(m_dir.File("missing.hpv")) + " " + Quoted(target), 1, ""},
+             Case{project + " " + Quoted(m_dir.File("no folder/out.avi")), 1,
+                  "Error:  Unable to create desired target filename."},
+         }) {
+        const Outcome outcome = RunReelmark("--export-avi " + c.strArguments);
+        EXPECT_EQ(outcome.nStatus, c.nStatus) << c.strArguments << "\n" << outcome.strOutput;
+        EXPECT_NE(outcome.strOutput.find(c.strSaid), std::string::npos) << outcome.strOutput;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.strArguments;
+    }
+}
+
+TEST_F(BatchExportTest, ListsTheEncodersAndTheOptions) {
+    const Outcome encoders = RunReelmark("--list-encoders");
+    ASSERT_EQ(encoders.nStatus, 0);
+    EXPECT_NE(encoders.strOutput.find("jpegenc\n"), std::string::npos) << encoders.strOutput;
+    EXPECT_EQ(encoders.strOutput.find("avimux"), std::string::npos);
+    const Outcome help = RunReelmark("--help");
+    EXPECT_NE(help.strOutput.find("--export-avi PROJECT.hpv OUT.avi"), std::string::npos);
+    EXPECT_NE(help.strOutput.find("--list-encoders"), std::string::npos);
+}
+
+}  // namespace
