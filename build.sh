@@ -16,6 +16,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
+  libopencv-dev libopencv-contrib-dev
   xvfb xauth
   desktop-file-utils shared-mime-info librsvg2-bin groff-base dpkg-dev
   nodejs chromium

@@ -15,8 +15,8 @@
 namespace {
 
 // The buttons that make sense only with a video.
-constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause,
-                                 cmd::kRecord,    cmd::kGoMarkOut, cmd::kSetMarkOut};
+constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause,  cmd::kRecord,
+                                 cmd::kTrack,     cmd::kGoMarkOut, cmd::kSetMarkOut};
 
 }  // namespace
 
@@ -313,6 +313,8 @@ std::unique_ptr<IProgress> CMainFrame::CreateProgress(const std::string& message
 void CMainFrame::SetStatusInitializing() { m_pStatusBar->SetMessageText(kInitializingMessage); }
 
 void CMainFrame::SetStatusReady() { m_pStatusBar->SetMessageText(CStatusBar::kIdleMessage); }
+
+void CMainFrame::SetStatusText(const std::string& text) { m_pStatusBar->SetMessageText(text); }
 
 void CMainFrame::SetMousePosition(long x, long y) {
     char text[64];

@@ -55,6 +55,7 @@ public:
     // --- IViewFrame --------------------------------------------------------------
     void SetStatusInitializing() override;
     void SetStatusReady() override;
+    void SetStatusText(const std::string& text) override;
     void SetMousePosition(long x, long y) override;
     void SetFrameRate(float rate) override;
     void EnableVideoButtons(bool bEnable) override;

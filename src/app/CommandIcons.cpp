@@ -191,6 +191,15 @@ Drawing DrawingFor(int commandId) {
                 p.setBrush(kRed);
                 p.drawEllipse(QRectF(3, 3, 10, 10));
             };
+        case cmd::kTrack:
+            // The hotspot with a trail of the places it went by itself.
+            return [](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(kGreen);
+                for (QPointF point : {QPointF(2, 13), QPointF(4.5, 10.5), QPointF(7, 8.5)})
+                    p.drawEllipse(point, 1.2, 1.2);
+                Hotspot(p, QRectF(8.5, 1.5, 6, 6));
+            };
         case cmd::kLoop:
             return [](QPainter& p) {
                 p.setPen(Pen(kBlue, 1.8));

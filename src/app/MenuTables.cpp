@@ -44,6 +44,9 @@ const std::map<int, std::pair<const char*, const char*>>& Prompts() {
         {cmd::kNextSequence, {"Select the next sequence", "Next sequence"}},
         {cmd::kRecord,
          {"Start or stop recording the hotspot of the current sequence", "Start/Stop record"}},
+        {cmd::kTrack,
+         {"Let the hotspot follow the object by itself from here, until mark-out or Escape",
+          "Track"}},
         {cmd::kPlay, {"Play the video", "Play"}},
         {cmd::kPause, {"Pause the video", "Pause"}},
         {cmd::kStop, {"Stop the video and go back to its start", "Stop"}},
@@ -55,6 +58,9 @@ const std::map<int, std::pair<const char*, const char*>>& Prompts() {
         {cmd::kOptimiseAll, {"Thin out the keyframes of every sequence", "Optimize all sequences"}},
         {cmd::kOptimiseCurrent,
          {"Thin out the keyframes of the current sequence", "Optimize current sequence"}},
+        {cmd::kOptimiseWithin,
+         {"Thin out the current sequence, keeping its hotspot within a given distance",
+          "Optimize within"}},
         {cmd::kVideoProperties, {"Show the properties of the video", "Video properties"}},
         {cmd::kFilterList,
          {"List the media filters installed on this machine", "General video filters"}},
@@ -97,7 +103,8 @@ const std::vector<MenuEntry>& MenuBarLayout() {
                         Item(cmd::kNewSequence, "New sequence\tCtrl-N"),
                         Item(cmd::kRenameSequence, "Rename sequence\tCtrl-R"),
                         Item(cmd::kDeleteSequence, "Delete sequence\tCtrl-D"), Separator(),
-                        Item(cmd::kRecord, "Start/Stop record\tEnter")}),
+                        Item(cmd::kRecord, "Start/Stop record\tEnter"),
+                        Item(cmd::kTrack, "Track\tT")}),
         Popup("&Video",
               {Item(cmd::kPlay, "Play\tCtrl-Space"), Item(cmd::kPause, "Pause\tCtrl-Space"),
                Item(cmd::kStop, "Stop"), Separator(), Item(cmd::kLoop, "Loops\tEsc")}),
@@ -105,6 +112,7 @@ const std::vector<MenuEntry>& MenuBarLayout() {
         // No separators here: start-up appends the effects popup by position.
         Popup("Options", {Popup("Optimize sequences", {Item(cmd::kOptimiseAll, "All"),
                                                        Item(cmd::kOptimiseCurrent, "Current")}),
+                          Item(cmd::kOptimiseWithin, "Optimize within..."),
                           Popup("Informations", {Item(cmd::kVideoProperties, "Video properties"),
                                                  Item(cmd::kFilterList, "General video filters")}),
                           Item(cmd::kSound, "Disable Sound")}),
@@ -146,6 +154,7 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {Qt::ALT | Qt::Key_Return, cmd::kFullscreen},
         {QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, Qt::Key_Enter), cmd::kFullscreen},
         {QKeyCombination(Qt::Key_Space), cmd::kPlayPause},
+        {QKeyCombination(Qt::Key_T), cmd::kTrack},
     };
     return table;
 }
@@ -171,6 +180,7 @@ const std::vector<ToolbarLayout>& ToolbarLayouts() {
           {cmd::kGoMarkIn, false},
           {cmd::kPlayPause, false},
           {cmd::kRecord, true},
+          {cmd::kTrack, false},
           {cmd::kGoMarkOut, false},
           {cmd::kSetMarkOut, false}}},
         {151,

@@ -24,7 +24,7 @@ const std::vector<MenuEntry>& MenuBarLayout();
 // positions those popups take inside them.
 constexpr int kBookmarksMenuPosition = 3;
 constexpr int kOptionsMenuPosition = 4;
-constexpr int kEffectsPopupPosition = 3;
+constexpr int kEffectsPopupPosition = 4;
 constexpr int kWindowMenuPosition = 5;
 constexpr int kDisplayModesPopupPosition = 7;
 constexpr const char* kEffectsPopupTitle = "Apply visual filters";

@@ -1,5 +1,6 @@
 #include "app/QtPrompt.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "app/CAllControlsSheetDialog.h"
@@ -50,4 +51,13 @@ Prompt::Answer QtPrompt::RunDialog(ModalDialog& dialog) {
         return CAllControlsSheetDialog(*sheet, *this, m_pParent).Run();
     }
     return Answer::Cancel;
+}
+
+std::optional<int> QtPrompt::AskNumber(const NumberRequest& request) {
+    bool bOk = false;
+    const int value = QInputDialog::getInt(m_pParent, QString::fromStdString(request.strTitle),
+                                           QString::fromStdString(request.strLabel), request.nValue,
+                                           request.nMin, request.nMax, 1, &bOk);
+    if (!bOk) return std::nullopt;
+    return value;
 }

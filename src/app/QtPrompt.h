@@ -18,6 +18,7 @@ public:
     Answer MessageBox(const std::string& text, Buttons buttons) override;
     std::optional<std::string> ChooseFile(const FileRequest& request) override;
     Answer RunDialog(ModalDialog& dialog) override;
+    std::optional<int> AskNumber(const NumberRequest& request) override;
 
 private:
     QPointer<QWidget> m_pParent;

@@ -223,6 +223,7 @@ bool IsForwardedVideoCommand(int id) {
         case cmd::kGoMarkOut:
         case cmd::kLoop:
         case cmd::kRecord:
+        case cmd::kTrack:
         case cmd::kToggleHotspot:
         case cmd::kViewTimecode:
         case cmd::kVideoProperties:
@@ -256,6 +257,7 @@ bool IsDocumentCommand(int id) {
         case cmd::kNextSequence:
         case cmd::kOptimiseAll:
         case cmd::kOptimiseCurrent:
+        case cmd::kOptimiseWithin:
         case cmd::kFrameNumberBox:
         case cmd::kOpenVideo:
             return true;
@@ -317,6 +319,9 @@ bool CMovieDoc::OnCommand(int commandId) {
             return true;
         case cmd::kOptimiseCurrent:
             OnOptimiseCurrent();
+            return true;
+        case cmd::kOptimiseWithin:
+            OnOptimiseWithin();
             return true;
         case cmd::kFrameNumberBox:
             OnFrameNumberEdited();

@@ -71,6 +71,12 @@ public:
     void OptimiseSequence(bool bReport);
     void OnOptimiseCurrent();
     void OnOptimiseAll();
+    // Drops the keyframes of the current sequence (of every sequence with bAll) that
+    // interpolation restores within tolerance thousandths at every frame, and reports
+    // how many went.
+    void ThinSequences(int32_t tolerance, bool bAll);
+    // "Optimize within...": asks the tolerance, then thins the current sequence.
+    void OnOptimiseWithin();
     bool TrimStart(int32_t frame);
     bool TrimEnd(int32_t frame);
 

@@ -1,9 +1,11 @@
 // The automatic keyframer and the trimming of a sequence to the view's marks.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "doc/CMovieDoc.h"
+#include "model/KeyframeThinning.h"
 #include "platform/Prompt.h"
 
 namespace {
@@ -13,6 +15,9 @@ namespace {
 constexpr float kCentreThreshold = 50.0f;
 // Further than any centre can be, so the first keyframe is always kept.
 constexpr int32_t kNoReference = -1000;
+// What "Optimize within..." proposes: a few pixels at the usual picture sizes, too
+// little to see the outline leave the object.
+constexpr int kProposedTolerance = 5;
 
 template <class... Args>
 std::string Format(const char* format, Args... args) {
@@ -95,6 +100,34 @@ void CMovieDoc::OnOptimiseAll() {
         "There were overall sequences %ld keyframes, and now there are %ld. Thus a gain of %4.2f "
         "percent.",
         before, after, GainPercent(before, after)));
+}
+
+void CMovieDoc::ThinSequences(int32_t tolerance, bool bAll) {
+    if (!bAll && (!m_pCurrentSequence || m_pCurrentSequence->IsEmpty())) {
+        m_prompt.Message("No optimisation inside an empty sequence.");
+        return;
+    }
+    long before = 0;
+    long removed = 0;
+    for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
+        auto* sequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
+        if (!bAll && sequence != m_pCurrentSequence) continue;
+        before += sequence->GetCount();
+        removed += ThinSequence(sequence, tolerance);
+    }
+    if (removed != 0) SetModified(true);
+    m_prompt.Message(Format("%ld keyframes removed, gain %4.2f percent.", removed,
+                            GainPercent(before, before - removed)));
+}
+
+void CMovieDoc::OnOptimiseWithin() {
+    Prompt::NumberRequest request;
+    request.strTitle = "Optimize within";
+    request.strLabel = "Largest change of the hotspot allowed, in thousandths of the picture:";
+    request.nValue = kProposedTolerance;
+    request.nMin = 0;
+    request.nMax = 1000;
+    if (std::optional<int> tolerance = m_prompt.AskNumber(request)) ThinSequences(*tolerance, false);
 }
 
 bool CMovieDoc::AddInterpolatedKeyframe(int32_t frame) {

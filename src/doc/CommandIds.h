@@ -16,6 +16,7 @@ constexpr int kPreviousSequence = 32813;
 constexpr int kNextSequence = 32814;
 constexpr int kOptimiseAll = 32811;
 constexpr int kOptimiseCurrent = 32812;
+constexpr int kOptimiseWithin = 32830;
 constexpr int kFrameNumberBox = 1005;
 
 // Video commands, forwarded by the document to the video view.
@@ -37,6 +38,7 @@ constexpr int kGoMarkIn = 32779;
 constexpr int kGoMarkOut = 32780;
 constexpr int kLoop = 32791;
 constexpr int kRecord = 32782;
+constexpr int kTrack = 32831;
 constexpr int kToggleHotspot = 32798;
 constexpr int kViewTimecode = 32790;
 constexpr int kVideoProperties = 32793;

@@ -1,28 +1,9 @@
 #include "model/CSequence.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
-namespace {
-
-// Truncates toward zero into 32 bits; values beyond the range saturate instead of
-// invoking undefined behaviour (only reachable with absurd stored corners).
-int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-int32_t Interpolate(int32_t a, int32_t b, double t) {
-    double difference = static_cast<double>(static_cast<int64_t>(b) - a);
-    return TruncateToInt32(difference * t + a);
-}
-
-}  // namespace
+#include "model/Interpolation.h"
 
 int32_t CSequence::LowerBound(int32_t frame) const {
     // Halving without a branch on the comparison: at random frames a branch would be
@@ -109,12 +90,11 @@ bool CSequence::HotspotAt(int32_t frame, HotspotRect* rect) {
         return true;
     }
     const CKeyframe* before = KeyframeAt(index - 1);
-    double t = static_cast<double>(static_cast<int64_t>(frame) - before->GetNumber()) /
-               static_cast<double>(static_cast<int64_t>(after->GetNumber()) - before->GetNumber());
-    rect->nX1 = Interpolate(before->m_nX1, after->m_nX1, t);
-    rect->nY1 = Interpolate(before->m_nY1, after->m_nY1, t);
-    rect->nX2 = Interpolate(before->m_nX2, after->m_nX2, t);
-    rect->nY2 = Interpolate(before->m_nY2, after->m_nY2, t);
+    double t = InterpolationFactor(frame, before->GetNumber(), after->GetNumber());
+    rect->nX1 = InterpolateCoordinate(before->m_nX1, after->m_nX1, t);
+    rect->nY1 = InterpolateCoordinate(before->m_nY1, after->m_nY1, t);
+    rect->nX2 = InterpolateCoordinate(before->m_nX2, after->m_nX2, t);
+    rect->nY2 = InterpolateCoordinate(before->m_nY2, after->m_nY2, t);
     return true;
 }
 

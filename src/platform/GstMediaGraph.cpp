@@ -10,6 +10,7 @@
 #include <mutex>
 #include <numeric>
 
+#include "platform/FrameNumbering.h"
 #include "platform/TimestampScan.h"
 
 void EnsureGstInitialised() {
@@ -349,9 +350,8 @@ double GstMediaGraph::GetCurrentPosition() {
 GstClockTime GstMediaGraph::MiddleOfFrame(int64_t frame) const {
     GstClockTime first = m_firstFrameTime;
     if (!GST_CLOCK_TIME_IS_VALID(first)) first = 0;
-    return first + gst_util_uint64_scale(static_cast<guint64>(2 * frame + 1),
-                                         GST_SECOND * static_cast<guint64>(m_nFpsD.load()),
-                                         2 * static_cast<guint64>(m_nFpsN.load()));
+    return MiddleOfFrameTime(first, frame, static_cast<guint64>(m_nFpsN.load()),
+                             static_cast<guint64>(m_nFpsD.load()));
 }
 
 int64_t GstMediaGraph::LastFrame() {
@@ -532,18 +532,9 @@ int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
         m_firstFrameTime = first = streamTime;  // the first picture defines frame 0
     }
     if (!HasFrameRate()) return 0;
-    guint64 fpsN = static_cast<guint64>(m_nFpsN.load());
-    guint64 fpsD = static_cast<guint64>(m_nFpsD.load());
-    GstClockTime duration = GST_BUFFER_DURATION(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(duration))
-        duration = gst_util_uint64_scale(GST_SECOND, fpsD, fpsN);
-    // The end of the picture, in frames, minus one: robust against timestamps that
-    // were truncated to a little before the frame's start.
-    guint64 end = streamTime + duration;
-    if (end <= first) return 0;
-    int64_t frames =
-        static_cast<int64_t>(gst_util_uint64_scale_round(end - first, fpsN, fpsD * GST_SECOND));
-    return std::max<int64_t>(frames - 1, 0);
+    return FrameNumberOfPicture(first, streamTime, GST_BUFFER_DURATION(buffer),
+                                static_cast<guint64>(m_nFpsN.load()),
+                                static_cast<guint64>(m_nFpsD.load()));
 }
 
 void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {

@@ -32,6 +32,14 @@ public:
         bool bOverwritePrompt = true;
     };
 
+    struct NumberRequest {
+        std::string strTitle;
+        std::string strLabel;
+        int nValue = 0;  // proposed
+        int nMin = 0;
+        int nMax = 0;
+    };
+
     virtual ~Prompt() = default;
 
     virtual Answer MessageBox(const std::string& text, Buttons buttons) = 0;
@@ -41,6 +49,9 @@ public:
     // what was entered), Cancel otherwise. Prompts without windows (the batch tools)
     // cannot show one and cancel it.
     virtual Answer RunDialog(ModalDialog&) { return Answer::Cancel; }
+    // The whole number typed, within the request's range, or nothing when the dialog was
+    // cancelled. Prompts that cannot ask (batch runs) answer nothing.
+    virtual std::optional<int> AskNumber(const NumberRequest&) { return std::nullopt; }
 
     void Message(const std::string& text) { MessageBox(text, Buttons::Ok); }
 };

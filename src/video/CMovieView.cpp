@@ -10,6 +10,7 @@
 #include "doc/CommandIds.h"
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
+#include "track/TrackingRun.h"
 #include "video/ViewInterfaces.h"
 #include "video/compose/FrameCompositor.h"
 
@@ -31,6 +32,8 @@ CMovieView::~CMovieView() {
     // Whoever listens may be half destroyed by now (the view is usually deleted as a
     // child of the main window): it must drop its watch before deleting the view.
     m_graphEventListener = nullptr;
+    // The tracker's thread must not hand anything to a view half destroyed.
+    m_pTrackingRun.reset();
     ReleaseGraph();
 }
 
@@ -204,8 +207,10 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kResetMarkOut, [](CMovieView& view) { view.ResetMarkOut(); }},
         {cmd::kGoMarkIn, [](CMovieView& view) { view.GoMarkIn(); }},
         {cmd::kGoMarkOut, [](CMovieView& view) { view.GoMarkOut(); }},
-        {cmd::kLoop, [](CMovieView& view) { view.ToggleLoop(); }},
+        // Escape also ends a tracking run, and then does only that.
+        {cmd::kLoop, [](CMovieView& view) { if (!view.StopTracking()) view.ToggleLoop(); }},
         {cmd::kRecord, [](CMovieView& view) { view.ToggleRecording(); }},
+        {cmd::kTrack, [](CMovieView& view) { view.ToggleTracking(); }},
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
         {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},

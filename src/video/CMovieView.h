@@ -13,8 +13,10 @@
 #include "doc/DocInterfaces.h"
 #include "effects/EffectLibrary.h"
 #include "platform/MediaGraph.h"
+#include "track/TrackerKind.h"
 
 class CMovieDoc;
+class CSequence;
 class FrameCompositor;
 class QScreen;
 class QWindow;
@@ -23,6 +25,7 @@ class QMouseEvent;
 class IViewFrame;
 class Prompt;
 class Surface;
+class TrackingRun;
 
 // State of the media graph as the view tracks it.
 enum class PlayState { None = 0, Stopped = 1, Paused = 2, Running = 3 };
@@ -211,6 +214,17 @@ public:
     bool IsAtBookmark(int commandId) const;
     int GetBookmarkCount() const { return m_nBookmarkCount; }
 
+    // --- Tracking ----------------------------------------------------------------------
+    // "Track": from the current frame and the edited rectangle, an object tracker
+    // follows the object until mark-out, the end of the video, a lost object or a
+    // stop, storing a keyframe at every frame as a recording run does. Given while a
+    // run goes on, it stops the run.
+    void ToggleTracking();
+    // Ends a run under way, keeping what it tracked; false when none was running.
+    bool StopTracking();
+    bool IsTracking() const { return m_pTrackingRun != nullptr; }
+    void SetTrackerKind(TrackerKind kind) { m_trackerKind = kind; }
+
     // --- Document side ---------------------------------------------------------------
     void SelectEffect(int commandId) override;
     bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }
@@ -285,6 +299,10 @@ private:
     void OnScreenRemoved(QScreen* screen);
     void ScheduleRecovery();
 
+    // Tracking: takes the run's events on this thread; ends the run with the status text.
+    void OnTrackingEvents();
+    void EndTracking(const std::string& status, int frameToShow);
+
     // A cut found by the shot-change engine, as a shot of the document.
     void AddShot(const EffectLibrary::Shot& shot);
 
@@ -353,4 +371,10 @@ private:
     bool m_bRecording = false;
     int m_nLastRecordedFrame = -1;  // -1: nothing stored yet in this recording run
     bool m_bHatchHotspot = false;
+
+    // Tracking.
+    TrackerKind m_trackerKind = TrackerKind::Csrt;
+    std::unique_ptr<TrackingRun> m_pTrackingRun;  // the run under way, if any
+    const CSequence* m_pTrackedSequence = nullptr;  // where the run stores its keyframes
+    int m_nLastTrackedFrame = -1;  // -1: nothing stored yet in this run
 };

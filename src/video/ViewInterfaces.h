@@ -11,6 +11,7 @@ public:
     // Status bar.
     virtual void SetStatusInitializing() = 0;  // "Initializing..."
     virtual void SetStatusReady() = 0;         // "Ready"
+    virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetMousePosition(long x, long y) = 0;  // pane 1: "x=%ld,y=%ld"
     virtual void SetFrameRate(float rate) = 0;          // pane 2: "fps=%4.1f"
 

@@ -128,7 +128,7 @@ TEST_F(FrameTest, ButtonChecksShowTheProgramsStateNotTheClick) {
 }
 
 TEST_F(FrameTest, VideoButtonsStayGreyUntilAVideoOpens) {
-    const int videoButtons[] = {32775, 32779, 32774, 32782, 32780, 32776};
+    const int videoButtons[] = {32775, 32779, 32774, 32782, 32831, 32780, 32776};
     m_frame->UpdateCommandUI();
     for (int id : videoButtons) {
         SCOPED_TRACE(id);

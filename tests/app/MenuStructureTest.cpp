@@ -58,12 +58,12 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
           "Reset Mark-IN\tCtrl-PgUP=32777", "Reset Mark-OUT\tCtrl-PgDOWN=32778",
           "Go Mark-IN\tPgUP=32779", "Go Mark-OUT\tPgDOWN=32780", "New sequence\tCtrl-N=32784",
           "Rename sequence\tCtrl-R=32785", "Delete sequence\tCtrl-D=32787",
-          "Start/Stop record\tEnter=32782"}},
+          "Start/Stop record\tEnter=32782", "Track\tT=32831"}},
         {"&Video",
          {"Play\tCtrl-Space=32771", "Pause\tCtrl-Space=32772", "Stop=32773", "Loops\tEsc=32791"}},
         {"Bookmarks", {"Add bookmark\tF2=32792"}},
         {"Options",
-         {"[Optimize sequences]", "All=32811", "Current=32812", "[Informations]",
+         {"[Optimize sequences]", "All=32811", "Current=32812", "Optimize within...=32830", "[Informations]",
           "Video properties=32793", "General video filters=32794", "Disable Sound=32796"}},
         {"Window",
          {"View control bar=32783", "View status bar=32809", "View open-save bar=32816",
@@ -89,10 +89,10 @@ TEST_F(MenuStructureTest, StartUpPopupsLandAtTheirPositions) {
     m_frame->AppendDisplayModeItem(35050, "640 x 480");
 
     QList<QAction*> options = TopMenu(4)->actions();
-    ASSERT_GT(options.size(), 3);
-    ASSERT_TRUE(options[3]->menu());
-    EXPECT_EQ(options[3]->text().toStdString(), "Apply visual filters");
-    EXPECT_EQ(options[3]->menu()->actions()[0]->data().toInt(), 35100);
+    ASSERT_GT(options.size(), 4);
+    ASSERT_TRUE(options[4]->menu());
+    EXPECT_EQ(options[4]->text().toStdString(), "Apply visual filters");
+    EXPECT_EQ(options[4]->menu()->actions()[0]->data().toInt(), 35100);
 
     QList<QAction*> window = TopMenu(5)->actions();
     ASSERT_GT(window.size(), 7);
@@ -122,6 +122,7 @@ TEST_F(MenuStructureTest, EveryAcceleratorSendsItsCommand) {
         {QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter), 32782},
         {Qt::ALT | Qt::Key_Return, 32797},
         {QKeyCombination(Qt::Key_Space), 32774},
+        {QKeyCombination(Qt::Key_T), 32831},
     };
     m_frame->show();
     QApplication::setActiveWindow(m_frame.get());
@@ -162,6 +163,7 @@ TEST_F(MenuStructureTest, ToolbarsHoldTheirButtonsInOrder) {
           {32779, false},
           {32774, false},
           {32782, true},
+          {32831, false},
           {32780, false},
           {32776, false}}},
         {151,

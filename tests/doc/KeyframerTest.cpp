@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc/CMovieDoc.h"
+#include "doc/CommandIds.h"
 #include "support/FakeDocWindows.h"
 #include "support/ScriptedPrompt.h"
 
@@ -297,6 +298,40 @@ TEST(TrimTest, MarksOnTheEndsOrAnEmptySequenceAskNothing) {
     EXPECT_FALSE(empty.doc.TrimEnd(10));
     EXPECT_TRUE(f.prompt.shown.empty());
     EXPECT_TRUE(empty.prompt.shown.empty());
+}
+
+TEST(OptimiseWithinTest, AsksTheToleranceThinsTheCurrentSequenceAndReports) {
+    // A slide of 10 per frame that stops: at 5 thousandths only the ends and the turn stay.
+    std::vector<Key> keys;
+    for (int32_t i = 0; i <= 10; ++i) keys.push_back({i, 10 * i, 0, 10 * i + 100, 100});
+    for (int32_t i = 11; i <= 20; ++i) keys.push_back({i, 100, 0, 200, 100});
+    DocFixture f(keys);
+    f.prompt.numbers = {5};
+    f.doc.OnCommand(cmd::kOptimiseWithin);
+    ASSERT_EQ(f.prompt.numberRequests.size(), 1u);
+    EXPECT_EQ(f.prompt.numberRequests[0].nValue, 5);
+    EXPECT_EQ(Frames(*f.doc.GetCurrentSequence()), (std::vector<int32_t>{0, 10, 20}));
+    EXPECT_EQ(f.prompt.shown, (std::vector<std::string>{"18 keyframes removed, gain 85.71 percent."}));
+    EXPECT_TRUE(f.doc.IsModified());
+}
+
+TEST(OptimiseWithinTest, CancelOrNothingToDropLeavesTheDocumentUnmodified) {
+    DocFixture cancelled(SlowSlide());
+    cancelled.prompt.numbers = {std::nullopt};
+    cancelled.doc.OnOptimiseWithin();
+    EXPECT_EQ(cancelled.doc.GetCurrentSequence()->GetCount(), 10);
+    EXPECT_TRUE(cancelled.prompt.shown.empty());
+    EXPECT_FALSE(cancelled.doc.IsModified());
+
+    // Corners 20 apart at each frame with a jog in the middle: nothing to drop at 0.
+    DocFixture exact({{0, 0, 0, 10, 10}, {1, 20, 0, 30, 10}, {2, 25, 0, 35, 10}});
+    exact.doc.ThinSequences(0, false);
+    EXPECT_EQ(exact.prompt.shown, (std::vector<std::string>{"0 keyframes removed, gain 0.00 percent."}));
+    EXPECT_FALSE(exact.doc.IsModified());
+
+    DocFixture empty({});
+    empty.doc.ThinSequences(5, false);
+    EXPECT_EQ(empty.prompt.shown, (std::vector<std::string>{"No optimisation inside an empty sequence."}));
 }
 
 }  // namespace

@@ -47,6 +47,15 @@ public:
         std::function<Answer(ModalDialog&)> user = std::move(dialogs.front());
         dialogs.pop_front();
         return user(dialog);
+    std::optional<int> AskNumber(const NumberRequest& request) override {
+        numberRequests.push_back(request);
+        if (numbers.empty()) {
+            ADD_FAILURE() << "unexpected number dialog: " << request.strTitle;
+            return std::nullopt;
+        }
+        std::optional<int> number = numbers.front();
+        numbers.pop_front();
+        return number;
     }
 
     std::vector<std::string> shown;            // every message and question, in order
@@ -56,4 +65,6 @@ public:
     // What the user does in each modal dialog: edits its fields, returns Ok or Cancel.
     std::deque<std::function<Answer(ModalDialog&)>> dialogs;
     std::vector<std::string> shownDialogs;
+    std::deque<std::optional<int>> numbers;  // number dialog results (nullopt: cancel)
+    std::vector<NumberRequest> numberRequests;
 };

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -196,7 +197,9 @@ TEST_F(HpvToolTest, UsageErrorsExitWithTwo) {
           std::string("trim a b --sequence s --start 1 --answer maybe"),
           std::string("imagemap a --width 320 --height 240 --fps 25"),
           std::string("imagemap a --width 320 --height 240 --fps 25/0 --last-frame 9"),
-          std::string("imagemap a --width 320 --height 240 --fps 25 --last-frame 9 --step 26")}) {
+          std::string("imagemap a --width 320 --height 240 --fps 25 --last-frame 9 --step 26"),
+          std::string("thin a b"), std::string("thin a b --tolerance -1"),
+          std::string("thin a b --tolerance 2.5")}) {
         SCOPED_TRACE(arguments);
         Outcome outcome = Run(arguments);
         EXPECT_EQ(outcome.nStatus, 2);
@@ -287,6 +290,34 @@ TEST_F(HpvToolTest, OptimiseReportsAndWritesTheThinnedFile) {
         EXPECT_EQ(outcome.strOut, c.out);
         EXPECT_EQ(ReadBytes(Path("out.hpv")), WithLineEnds(c.result, "\r\n"));
     }
+}
+
+TEST_F(HpvToolTest, ThinKeepsTheTrackWithinTheToleranceAndReports) {
+    // A slide of 10 per frame that stops at frame 10.
+    std::vector<std::string> slide;
+    for (int i = 0; i <= 20; ++i) {
+        const int x = 10 * std::min(i, 10);
+        slide.push_back(std::to_string(i) + ",,"  + std::to_string(x) + ",0," +
+                        std::to_string(x + 100) + ",100");
+    }
+    const std::vector<std::string> thinned = {slide[0], slide[10], slide[20]};
+    const std::string in = File("in.hpv", Hpv(Block("a", slide) + Block("b", slide)));
+
+    Outcome outcome = Run("thin " + in + " " + Path("out.hpv") + " --tolerance 5 --sequence b");
+    EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+    EXPECT_EQ(outcome.strOut, "message: 18 keyframes removed, gain 85.71 percent.\n");
+    EXPECT_EQ(ReadBytes(Path("out.hpv")),
+              WithLineEnds(Hpv(Block("a", slide) + Block("b", thinned)), "\r\n"));
+
+    outcome = Run("thin " + in + " " + Path("out.hpv") + " --tolerance 0");
+    EXPECT_EQ(outcome.nStatus, 0) << outcome.strErr;
+    EXPECT_EQ(outcome.strOut, "message: 36 keyframes removed, gain 85.71 percent.\n");
+    EXPECT_EQ(ReadBytes(Path("out.hpv")),
+              WithLineEnds(Hpv(Block("a", thinned) + Block("b", thinned)), "\r\n"));
+
+    outcome = Run("thin " + in + " " + Path("out.hpv") + " --tolerance 5 --sequence x");
+    EXPECT_EQ(outcome.nStatus, 1);
+    EXPECT_NE(outcome.strErr.find("has no sequence named \"x\""), std::string::npos);
 }
 
 TEST_F(HpvToolTest, TrimAsksAndCutsTheNamedSequence) {

@@ -12,6 +12,7 @@ class FakeViewFrame : public IViewFrame {
 public:
     void SetStatusInitializing() override { status.push_back("Initializing..."); }
     void SetStatusReady() override { status.push_back("Ready"); }
+    void SetStatusText(const std::string& text) override { status.push_back(text); }
     void SetMousePosition(long x, long y) override { mouse = {x, y}; }
     void SetFrameRate(float rate) override { frameRates.push_back(rate); }
 

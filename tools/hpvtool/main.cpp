@@ -1,4 +1,5 @@
-// hpvtool: runs the program's own HPV reader, writer, keyframer and trims on files.
+// hpvtool: runs the program's own HPV reader, writer, keyframer, thinning and trims on
+// files.
 //
 // Each subcommand is one entry of kCommands: its name, its usage line, the options it
 // takes, its further checks and the function that runs it. Exit status: 0 done, 1 a
@@ -19,6 +20,9 @@
 #include "imagemap/ImageMapBuilder.h"
 #ifdef HPVTOOL_WITH_FILTERS
 #include "LibraryEffectNames.h"
+#endif
+#ifdef HPVTOOL_WITH_TRACKING
+#include "track/TrackingRun.h"
 #endif
 
 namespace {
@@ -95,12 +99,17 @@ void PrintSequence(std::ostream& out, const CSequence& sequence) {
     }
 }
 
+// Where IN and OUT stand among the positional arguments: first and second, except
+// after the video of "track".
+std::size_t InputPosition(const Arguments& args) { return args.positional.size() - 2; }
+
 // Reads IN; false (with the reason on standard error) when it could not be read.
 bool ReadInput(ToolDocument& tool, const Arguments& args) {
-    tool.Read(args.positional[0]);
+    const std::string& path = args.positional[InputPosition(args)];
+    tool.Read(path);
     const std::string failure = tool.ReadFailure();
     if (failure.empty()) return true;
-    std::cerr << "hpvtool: can't read " << args.positional[0] << ": " << failure << '\n';
+    std::cerr << "hpvtool: can't read " << path << ": " << failure << '\n';
     return false;
 }
 
@@ -110,8 +119,8 @@ bool MakeNamedSequenceCurrent(ToolDocument& tool, const Arguments& args) {
     const std::string& name = args.Value("--sequence");
     CSequence* sequence = tool.FindSequence(name);
     if (!sequence) {
-        std::cerr << "hpvtool: " << args.positional[0] << " has no sequence named \"" << name
-                  << "\"\n";
+        std::cerr << "hpvtool: " << args.positional[InputPosition(args)]
+                  << " has no sequence named \"" << name << "\"\n";
         return false;
     }
     tool.Doc().SetCurrentSequence(sequence);
@@ -121,7 +130,7 @@ bool MakeNamedSequenceCurrent(ToolDocument& tool, const Arguments& args) {
 // Writes OUT and warns about effect names that could not be carried over. When the
 // document's messages go to standard output, a failure is also told on standard error.
 int WriteOutput(ToolDocument& tool, const Arguments& args, bool bMessagesOnStdout) {
-    const std::string& path = args.positional[1];
+    const std::string& path = args.positional[InputPosition(args) + 1];
     if (!tool.WriteTo(path)) {
         if (bMessagesOnStdout)
             std::cerr << "hpvtool: can't write " << path << ": " << tool.LastMessage() << '\n';
@@ -270,6 +279,91 @@ int PrintImageMap(const Arguments& args) {
     return kDone;
 }
 
+std::string CheckThin(const Arguments& args) {
+    if (!args.Has("--tolerance")) return "thin needs --tolerance T";
+    int32_t tolerance = 0;
+    if (!ParseFrame(args.Value("--tolerance"), &tolerance) || tolerance < 0)
+        return "the tolerance is a whole number of thousandths, 0 or more: " +
+               args.Value("--tolerance");
+    return {};
+}
+
+int Thin(const Arguments& args) {
+    ToolDocument tool(TranscriptOptions(args));
+    if (!ReadInput(tool, args)) return kFailed;
+    const bool bOne = args.Has("--sequence");
+    if (bOne && !MakeNamedSequenceCurrent(tool, args)) return kFailed;
+    int32_t tolerance = 0;
+    ParseFrame(args.Value("--tolerance"), &tolerance);
+    tool.Doc().ThinSequences(tolerance, !bOne);
+    return WriteOutput(tool, args, true);
+}
+
+#ifdef HPVTOOL_WITH_TRACKING
+std::string CheckTrack(const Arguments& args) {
+    if (!args.Has("--sequence")) return "track needs --sequence NAME";
+    if (!args.Has("--from")) return "track needs --from F";
+    for (const char* option : {"--from", "--to"}) {
+        int32_t frame = 0;
+        if (args.Has(option) && (!ParseFrame(args.Value(option), &frame) || frame < 0))
+            return "not a frame number: " + args.Value(option);
+    }
+    return {};
+}
+
+// Tracks the object under the named sequence's hotspot at --from, storing a keyframe
+// at every frame as the program's Track command does.
+int Track(const Arguments& args) {
+    ToolDocument tool(TranscriptOptions(args));
+    if (!ReadInput(tool, args) || !MakeNamedSequenceCurrent(tool, args)) return kFailed;
+    TrackRequest request;
+    request.strVideo = args.positional[0];
+    ParseFrame(args.Value("--from"), &request.nFirstFrame);
+    if (args.Has("--to")) ParseFrame(args.Value("--to"), &request.nLastFrame);
+    int32_t x1, y1, x2, y2;
+    if (!tool.Doc().HotspotAt(request.nFirstFrame, &x1, &y1, &x2, &y2)) {
+        std::cerr << "hpvtool: the sequence \"" << args.Value("--sequence")
+                  << "\" has no hotspot at frame " << request.nFirstFrame
+                  << " to start from\n";
+        return kFailed;
+    }
+    request.fX1 = static_cast<float>(x1);
+    request.fY1 = static_cast<float>(y1);
+    request.fX2 = static_cast<float>(x2);
+    request.fY2 = static_cast<float>(y2);
+
+    TrackingRun run(request, nullptr);
+    int previous = -1;
+    TrackEvent end;
+    for (std::vector<TrackEvent> events = run.WaitEvents(); !events.empty();
+         events = run.WaitEvents()) {
+        for (const TrackEvent& event : events) {
+            if (event.kind != TrackEvent::Kind::Frame) {
+                end = event;
+                continue;
+            }
+            const HotspotRect rect = event.Keyframe();
+            tool.Doc().RecordKeyframe(event.nFrame, previous, rect.nX1, rect.nY1, rect.nX2,
+                                      rect.nY2);
+            previous = event.nFrame;
+        }
+    }
+    if (end.kind == TrackEvent::Kind::Failed) {
+        std::cerr << "hpvtool: can't track in " << request.strVideo << ": " << end.strProblem
+                  << '\n';
+        return kFailed;
+    }
+    if (end.kind == TrackEvent::Kind::Lost) {
+        std::cout << "message: Lost the object at frame " << end.nFrame << ".\n";
+    }
+    if (previous >= 0) {
+        std::cout << "message: Tracked frames " << request.nFirstFrame << " to " << previous
+                  << ".\n";
+    }
+    return WriteOutput(tool, args, true);
+}
+#endif
+
 const std::vector<Command> kCommands = {
     {"dump", "dump FILE [EFFECTS] [--no-video]", {"--no-video"}, {}, 1, nullptr, Dump},
     {"write", "write IN OUT [EFFECTS] [--interpolated]", {"--interpolated"}, {}, 2, nullptr, Write},
@@ -294,6 +388,22 @@ const std::vector<Command> kCommands = {
      1,
      CheckImageMap,
      PrintImageMap},
+    {"thin",
+     "thin IN OUT --tolerance T [--sequence NAME] [EFFECTS]",
+     {},
+     {"--sequence", "--tolerance"},
+     2,
+     CheckThin,
+     Thin},
+#ifdef HPVTOOL_WITH_TRACKING
+    {"track",
+     "track VIDEO IN OUT --sequence NAME --from F [--to F] [EFFECTS]",
+     {},
+     {"--sequence", "--from", "--to"},
+     3,
+     CheckTrack,
+     Track},
+#endif
 };
 
 int Usage(const std::string& problem) {
