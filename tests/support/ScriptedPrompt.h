@@ -47,6 +47,8 @@ public:
         std::function<Answer(ModalDialog&)> user = std::move(dialogs.front());
         dialogs.pop_front();
         return user(dialog);
+    }
+
     std::optional<int> AskNumber(const NumberRequest& request) override {
         numberRequests.push_back(request);
         if (numbers.empty()) {
