@@ -97,7 +97,9 @@ void PrintCounts(const char* kind, CSequence& original) {
         static_cast<double>(thin.nKept) / centre.nKept);
 }
 
-void BM_CentreRule(benchmark::State& state) {
+// Times one way of thinning a fresh copy of the recorded track per iteration.
+template <typename Thin>
+void TimeThinning(benchmark::State& state, Thin thin) {
     CSequence recorded;
     synthetic::Recorded(&recorded, kKeyframes, 1);
     for (auto _ : state) {
@@ -105,22 +107,18 @@ void BM_CentreRule(benchmark::State& state) {
         CSequence sequence;
         Copy(recorded, &sequence);
         state.ResumeTiming();
-        CentreRule(&sequence, 50.0f);
+        thin(&sequence);
         benchmark::DoNotOptimize(sequence.GetCount());
     }
 }
 
+void BM_CentreRule(benchmark::State& state) {
+    TimeThinning(state, [](CSequence* sequence) { CentreRule(sequence, 50.0f); });
+}
+
 void BM_Thinning(benchmark::State& state) {
-    CSequence recorded;
-    synthetic::Recorded(&recorded, kKeyframes, 1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        CSequence sequence;
-        Copy(recorded, &sequence);
-        state.ResumeTiming();
-        ThinSequence(&sequence, static_cast<int32_t>(state.range(0)));
-        benchmark::DoNotOptimize(sequence.GetCount());
-    }
+    const auto tolerance = static_cast<int32_t>(state.range(0));
+    TimeThinning(state, [tolerance](CSequence* sequence) { ThinSequence(sequence, tolerance); });
 }
 
 BENCHMARK(BM_CentreRule)->Unit(benchmark::kMillisecond);

@@ -73,11 +73,11 @@ private:
 };
 
 // One encode's engine objects, from StartRealEngine to StopRealEngine.
-class RealSession {
+class RealEncodeRun {
 public:
-    RealSession(const RealEncoderState& state, RealExportContext& context)
+    RealEncodeRun(const RealEncoderState& state, RealExportContext& context)
         : m_state(state), m_context(context) {}
-    ~RealSession() { Stop(); }
+    ~RealEncodeRun() { Stop(); }
 
     bool Start(const ExportSource& source, std::string* error);
     void OnVideo(ExportSample& sample, int frame);
@@ -120,7 +120,7 @@ private:
     std::string m_strFailure;
 };
 
-bool RealSession::SetEngineDllPath() {
+bool RealEncodeRun::SetEngineDllPath() {
     std::error_code ignored;
     const std::string folder =
         std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
@@ -131,7 +131,7 @@ bool RealSession::SetEngineDllPath() {
     return m_library.setPath(block.data()) >= 0;
 }
 
-RMResult RealSession::CreateRealEngine() {
+RMResult RealEncodeRun::CreateRealEngine() {
     RMResult result = m_library.create(&m_pEngine);
     if (result < 0) return result;
     RMPinEnumerator* enumerator = nullptr;
@@ -170,7 +170,7 @@ RMResult RealSession::CreateRealEngine() {
     return RM_OK;
 }
 
-bool RealSession::SetupRealInputs(int channels, int rate, int bits) {
+bool RealEncodeRun::SetupRealInputs(int channels, int rate, int bits) {
     RMSampleAllocator* allocator = nullptr;
     RMPinProperties* audio = nullptr;
     RMPinProperties* video = nullptr;
@@ -196,7 +196,7 @@ bool RealSession::SetupRealInputs(int channels, int rate, int bits) {
     return true;
 }
 
-bool RealSession::Start(const ExportSource& source, std::string* error) {
+bool RealEncodeRun::Start(const ExportSource& source, std::string* error) {
     m_rate = {source.FpsN(), source.FpsD()};
     m_nFrameCount = source.FrameCount();
     if (!m_library.Load(m_context.strEngineLibrary, error)) return false;
@@ -219,12 +219,12 @@ bool RealSession::Start(const ExportSource& source, std::string* error) {
     return true;
 }
 
-void RealSession::NoteFailure(const char* what) {
+void RealEncodeRun::NoteFailure(const char* what) {
     if (m_strFailure.empty())
         m_strFailure = std::string(what) + ": " + m_pEngine->vtbl->LastError(m_pEngine);
 }
 
-RMResult RealSession::SendSample(RMInputPin* pin, RMMediaSample* sample, bool* pbFailed) {
+RMResult RealEncodeRun::SendSample(RMInputPin* pin, RMMediaSample* sample, bool* pbFailed) {
     if (*pbFailed) return RM_E_FAIL;
     const RMResult result = pin->vtbl->Encode(pin, sample);
     if (result < 0) {
@@ -234,7 +234,7 @@ RMResult RealSession::SendSample(RMInputPin* pin, RMMediaSample* sample, bool* p
     return result;
 }
 
-void RealSession::OnVideo(ExportSample& sample, int frame) {
+void RealEncodeRun::OnVideo(ExportSample& sample, int frame) {
     if (frame < 0) frame = m_nLastFrame + 1;
     m_nLastFrame = frame;
     Surface& picture = *sample.pFrame;
@@ -264,7 +264,7 @@ void RealSession::OnVideo(ExportSample& sample, int frame) {
         ++m_nFrames;
 }
 
-void RealSession::OnAudio(ExportSample& sample, int frame) {
+void RealEncodeRun::OnAudio(ExportSample& sample, int frame) {
     if (m_bAudioFailed || !sample.pAudio || sample.pAudio->empty()) return;
     const uint32_t msPerFrame = uint32_t(MsFromFrame(1, m_rate));
     const uint32_t startMs = uint32_t(MsFromFrame(std::max(frame, 0), m_rate));
@@ -278,7 +278,7 @@ void RealSession::OnAudio(ExportSample& sample, int frame) {
     }
 }
 
-int RealSession::SendImageMap() {
+int RealEncodeRun::SendImageMap() {
     if (!m_pImageMap) return 0;
     ImageMapRequest request;
     request.width = m_state.nWidth;
@@ -324,7 +324,7 @@ int RealSession::SendImageMap() {
     return int(map.shapes.size());
 }
 
-bool RealSession::Stop() {
+bool RealEncodeRun::Stop() {
     bool bDone = true;
     if (m_pEngine && m_bPrepared) {
         m_bPrepared = false;
@@ -360,25 +360,25 @@ RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& 
         return result;
     }
     if (context.pMonitor) context.pMonitor->SetFrameCount(source.FrameCount());
-    RealSession session(state, context);
-    if (!session.Start(source, &result.strDetail)) {
+    RealEncodeRun encoding(state, context);
+    if (!encoding.Start(source, &result.strDetail)) {
         context.prompt.Message(realmsg::kEngineFailure);
         return result;
     }
     CStreamPump pump(nullptr);
     pump.AddStream(StreamPurpose::Video,
-                   [&](ExportSample& sample, int frame) { session.OnVideo(sample, frame); });
+                   [&](ExportSample& sample, int frame) { encoding.OnVideo(sample, frame); });
     pump.AddStream(StreamPurpose::Audio,
-                   [&](ExportSample& sample, int frame) { session.OnAudio(sample, frame); });
-    const CStreamPump::Result run = pump.Run(source, 0, -1, context.pCancelRequests);
-    result.nShapes = session.SendImageMap();
-    const bool bCompleted = session.Stop();
-    result.nFrames = session.Frames();
-    if (run != CStreamPump::Result::Completed) {
+                   [&](ExportSample& sample, int frame) { encoding.OnAudio(sample, frame); });
+    const CStreamPump::Result pumped = pump.Run(source, 0, -1, context.pCancelRequests);
+    result.nShapes = encoding.SendImageMap();
+    const bool bCompleted = encoding.Stop();
+    result.nFrames = encoding.Frames();
+    if (pumped != CStreamPump::Result::Completed) {
         result.strDetail = pump.Error();
         return result;
     }
-    result.strDetail = session.Failure();
+    result.strDetail = encoding.Failure();
     result.bWritten = bCompleted && result.strDetail.empty();
     return result;
 }
