@@ -3,52 +3,17 @@
 //    two ahead (a flushing accurate seek), time until the repaint event;
 //  - playback of a 1920x1080 30 fps clip through the renderer for its whole length:
 //    pictures that reached the program against pictures in the file.
-#include <poll.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <vector>
 
-#include "platform/MediaGraph.h"
-#include "platform/Surface.h"
-#include "support/TestClips.h"
+#include "GraphTiming.h"
 
 using namespace testclips;
-using Clock = std::chrono::steady_clock;
+using namespace graphtiming;
 
 namespace {
-
-// The frame number of the next repaint, -1 when none came or it carried none.
-int NextPicture(MediaGraph& graph, int timeoutMs, int* code = nullptr) {
-    for (;;) {
-        pollfd fd{graph.GetEventFd(), POLLIN, 0};
-        if (poll(&fd, 1, timeoutMs) <= 0) return -1;
-        GraphEvent event;
-        if (!graph.GetEvent(&event)) continue;
-        if (code != nullptr) *code = event.nCode;
-        if (event.nCode != GraphEvent::kRepaint) return -1;
-        event.pSurface->Lock();
-        int frame = FrameIndexOf(*event.pSurface, true);
-        event.pSurface->Unlock();
-        return frame;
-    }
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double MillisecondsUntilPicture(MediaGraph& graph, double seconds, int expected) {
-    auto start = Clock::now();
-    if (!graph.PutCurrentPosition(seconds)) return -1.0;
-    int frame = NextPicture(graph, 5000);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (frame != expected) std::printf("  (expected frame %d, got %d)\n", expected, frame);
-    return ms;
-}
 
 void BenchStep(const char* label, const std::string& path, int frames) {
     auto graph = CreateMediaGraph();

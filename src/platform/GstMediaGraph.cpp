@@ -40,13 +40,25 @@ bool IsUsableFrameRate(int num, int den) { return num > 0 && den > 0 && num <= 1
 
 }  // namespace
 
-GstMediaGraph::GstMediaGraph() : m_pSurface(std::make_unique<Surface>(0, 0, PixelFormatTable[2])) {
+GstMediaGraph::GstMediaGraph(size_t nFrameCacheBytes)
+    : m_frameCache(nFrameCacheBytes),
+      m_pSurface(std::make_unique<Surface>(0, 0, PixelFormatTable[2])) {
     EnsureGstInitialised();
 }
 
 GstMediaGraph::~GstMediaGraph() { Teardown(); }
 
 void GstMediaGraph::Teardown() {
+    // The run decoder writes into the surface and posts on the bus: it goes first.
+    m_pRunDecoder.reset();
+    m_bRunDecoderFailed = false;
+    m_run = BackStepRun();
+    m_keyframeSpans.clear();
+    m_nPictureBytes = 1;
+    m_nKeyframesInARow = 0;
+    m_bEveryFrameKey = false;
+    m_frameCache.Clear();
+    m_strUri.clear();
     if (m_pPipeline) {
         // Joins the streaming threads; nothing runs our callbacks afterwards.
         gst_element_set_state(m_pPipeline.get(), GST_STATE_NULL);
@@ -66,6 +78,8 @@ void GstMediaGraph::Teardown() {
     m_bVideoLinked = m_bAudioLinked = m_bNoMorePads = m_bErrorSeen = false;
     m_bRepaintQueued = false;
     m_nShownFrame = -1;
+    m_nPipelineFrame = -1;
+    m_bPipelineShows = true;
     m_nSurfaceFrame = -1;
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
@@ -97,6 +111,7 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
     GCharPtr uri(gst_filename_to_uri(path.c_str(), &rawError));
     error.reset(rawError);
     if (!uri) return BuildResult::CannotPlay;
+    m_strUri = uri.get();
     g_object_set(decoder, "uri", uri.get(), nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
     g_signal_connect(decoder, "no-more-pads", G_CALLBACK(OnNoMorePads), this);
@@ -111,6 +126,8 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
     callbacks.new_preroll = OnNewPreroll;
     callbacks.new_sample = OnNewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    GstPtr<GstPad> decodedPad(gst_element_get_static_pad(convert, "sink"));
+    gst_pad_add_probe(decodedPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnDecodedPicture, this, nullptr);
 
     m_pBus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline.get())));
     gst_bus_set_sync_handler(m_pBus.get(), OnBusMessage, this, nullptr);
@@ -260,6 +277,12 @@ bool GstMediaGraph::GetEvent(GraphEvent* event) {
                 event->pSurface = m_pSurface.get();
             } else if (gst_structure_has_name(s, kUserAbortMessage)) {
                 event->nCode = GraphEvent::kUserAbort;
+            } else if (gst_structure_has_name(s, kRunFailedMessage)) {
+                // Unless the user has moved on since, the pipeline decodes the frame.
+                guint64 serial = 0;
+                if (gst_structure_get_uint64(s, "serial", &serial) && serial == m_nSeekSerial)
+                    SeekToFrame(m_nShownFrame, m_dRate);
+                return GetEvent(event);
             }
             break;
         }
@@ -291,6 +314,12 @@ GstBusSyncReply GstMediaGraph::OnBusMessage(GstBus*, GstMessage* message, gpoint
 
 bool GstMediaGraph::Run() {
     if (!m_pPipeline) return false;
+    // After pictures from the cache, the pipeline is still where it was: playing goes
+    // on from the frame after the one shown, as it does from a paused picture.
+    if (m_nShownFrame >= 0 && m_nPipelineFrame != m_nShownFrame)
+        SeekToFrame(std::min<int64_t>(m_nShownFrame + 1, std::max<int64_t>(LastFrame(), 0)),
+                    m_dRate);
+    HandOverToPipeline();
     m_state = State::Running;
     return gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
@@ -361,10 +390,17 @@ int64_t GstMediaGraph::LastFrame() {
     return static_cast<int64_t>(std::ceil(GetDuration() / tpf - 1e-3)) - 1;
 }
 
+void GstMediaGraph::HandOverToPipeline() {
+    EndRun();
+    m_bPipelineShows = true;
+}
+
 bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
     GstClockTime target = HasFrameRate() ? MiddleOfFrame(frame) : 0;
     ++m_nSeekSerial;
+    HandOverToPipeline();
     m_nShownFrame = frame;
+    m_nPipelineFrame = frame;
     return gst_element_seek(m_pPipeline.get(), rate, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, static_cast<gint64>(target), GST_SEEK_TYPE_NONE,
@@ -378,6 +414,7 @@ bool GstMediaGraph::PutCurrentPosition(double seconds) {
     double tpf = GetAvgTimePerFrame();
     if (tpf <= 0.0) {
         ++m_nSeekSerial;
+        HandOverToPipeline();
         return gst_element_seek_simple(
             m_pPipeline.get(), GST_FORMAT_TIME,
             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
@@ -388,13 +425,20 @@ bool GstMediaGraph::PutCurrentPosition(double seconds) {
     int64_t last = LastFrame();
     if (last >= 0) frame = std::min(frame, last);
 
-    // The next frame while paused: a step is much cheaper than a flushing seek.
-    if (m_state != State::Running && frame == m_nShownFrame + 1 && m_nShownFrame >= 0 &&
-        IsSettled()) {
-        m_nShownFrame = frame;
-        if (gst_element_send_event(m_pSink,
-                                   gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
-            return true;
+    if (m_state != State::Running && m_nShownFrame >= 0) {
+        if (ShowKeptFrame(frame)) return true;
+        // The frame after the pipeline's while paused: a step is much cheaper than a
+        // flushing seek.
+        if (frame == m_nPipelineFrame + 1 && IsSettled()) {
+            ++m_nSeekSerial;
+            HandOverToPipeline();
+            m_nShownFrame = frame;
+            m_nPipelineFrame = frame;
+            if (gst_element_send_event(m_pSink,
+                                       gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE)))
+                return true;
+        }
+        if (frame < m_nShownFrame && DecodeBackTo(frame)) return true;
     }
     return SeekToFrame(frame, m_dRate);
 }
@@ -521,11 +565,14 @@ GstFlowReturn GstMediaGraph::OnNewSample(GstAppSink* sink, gpointer self) {
 }
 
 int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const int64_t frame = FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
+    return frame >= 0 ? frame : m_nShownFrame + 1;
+}
+
+int64_t GstMediaGraph::FrameOfPicture(GstBuffer* buffer, const GstSegment* segment) {
     GstClockTime pts = GST_BUFFER_PTS(buffer);
-    if (!GST_CLOCK_TIME_IS_VALID(pts)) return m_nShownFrame + 1;
-    guint64 streamTime =
-        gst_segment_to_stream_time(gst_sample_get_segment(sample), GST_FORMAT_TIME, pts);
+    if (!GST_CLOCK_TIME_IS_VALID(pts) || segment == nullptr) return -1;
+    guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
     if (!GST_CLOCK_TIME_IS_VALID(streamTime)) streamTime = pts;
     uint64_t first = m_firstFrameTime;
     if (!GST_CLOCK_TIME_IS_VALID(first)) {
@@ -542,6 +589,7 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     if (buffer == nullptr) return;
     const uint64_t serial = m_nSeekSerial;
     const int64_t shown = FrameOfSample(sample);
+    m_nPipelineFrame = shown;
     // Going from paused to playing renders the preroll picture once more, as the same
     // buffer or, after a seek while playing on a loaded machine, as a copy of it.
     bool bRepeat = !bPreroll && (buffer == m_pPrerollBuffer || shown == m_nPrerollFrame);
@@ -560,23 +608,43 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
     const auto* source = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
     m_pSurface->Lock();
-    if (m_pSurface->Width() != width || m_pSurface->Height() != height)
-        m_pSurface->Reset(width, height, PixelFormatTable[2]);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
-                    source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
-    m_nSurfaceFrame = shown;
-    ++m_nSurfacePicture;
-    // A seek went out while this picture was being copied: it is from before the
-    // seek, and the picture of the new position announces itself.
-    if (m_nSeekSerial == serial) {
+    // A seek or step went out since this picture set off: it is from before it, and the
+    // picture of the new position announces itself. While the frame shown comes from
+    // the cache, the picture in the surface is that one.
+    if (m_nSeekSerial == serial && m_bPipelineShows) {
+        if (m_pSurface->Width() != width || m_pSurface->Height() != height)
+            m_pSurface->Reset(width, height, PixelFormatTable[2]);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
+                        source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
+        m_nSurfaceFrame = shown;
+        ++m_nSurfacePicture;
         m_nShownFrame = shown;
-        if (!m_bRepaintQueued.exchange(true)) {
-            gst_element_post_message(
-                m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
-                                                     gst_structure_new_empty(kRepaintMessage)));
-        }
+        AnnouncePicture();
     }
     m_pSurface->Unlock();
     gst_video_frame_unmap(&frame);
+}
+
+void GstMediaGraph::AnnouncePicture() {
+    if (!m_bRepaintQueued.exchange(true)) {
+        gst_element_post_message(m_pSink,
+                                 gst_message_new_application(
+                                     GST_OBJECT(m_pSink), gst_structure_new_empty(kRepaintMessage)));
+    }
+}
+
+GstPadProbeReturn GstMediaGraph::OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info,
+                                                  gpointer self) {
+    auto* graph = static_cast<GstMediaGraph*>(self);
+    if (graph->m_frameCache.ByteLimit() == 0 || !graph->HasFrameRate()) return GST_PAD_PROBE_OK;
+    GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
+    if (!segmentEvent || !caps) return GST_PAD_PROBE_OK;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(segmentEvent.get(), &segment);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const int64_t frame = graph->FrameOfPicture(buffer, segment);
+    if (frame >= 0) graph->m_frameCache.Insert(frame, buffer, caps.get(), graph->m_nShownFrame);
+    return GST_PAD_PROBE_OK;
 }

@@ -6,13 +6,17 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/DecodedFrameCache.h"
+#include "platform/GstFrameRunDecoder.h"
 #include "platform/GstRef.h"
 #include "platform/MediaGraph.h"
+#include "platform/PictureConverter.h"
 #include "platform/Surface.h"
 
 // The media graph on GStreamer: uridecodebin for the file, its video through
@@ -28,18 +32,32 @@
 // per frame, the first frame of the file at 0. Frame numbers are taken from each
 // picture's own stream time, and seeks aim at the middle of the wanted frame so that
 // timestamp rounding never lands on its neighbour.
+//
+// Stepping back while paused: every picture the decoder makes is kept, in its own
+// format, in a cache bounded in bytes around the frame shown. A frame held there is
+// shown at once, without moving the pipeline; one that is not is decoded from its
+// keyframe on a second pipeline that keeps the frames before it too, so that the steps
+// back that follow are served from the cache. Playing again first moves the pipeline
+// to the frame shown.
 class GstMediaGraph final : public MediaGraph {
 public:
     static constexpr const char* kRendererName = "ORVO DirectDraw Video Renderer";
     // Application messages on the bus.
     static constexpr const char* kRepaintMessage = "reelmark-repaint";
     static constexpr const char* kUserAbortMessage = "reelmark-user-abort";
+    // A run of the back-step decoder ended without the frame it was decoding for.
+    static constexpr const char* kRunFailedMessage = "reelmark-run-failed";
     // How long building may take before the file counts as unplayable.
     static constexpr int kBuildTimeoutMs = 10000;
     // How long a file without frame rate or duration may be scanned for them.
     static constexpr int kScanTimeoutMs = 5000;
 
-    GstMediaGraph();
+    // Memory for decoded pictures kept around the frame shown: some 80 pictures of
+    // 1920x1080 in 4:2:0.
+    static constexpr size_t kFrameCacheBytes = size_t{256} << 20;
+
+    // No memory for the cache turns it off: every step back is a seek.
+    explicit GstMediaGraph(size_t nFrameCacheBytes = kFrameCacheBytes);
     ~GstMediaGraph() override;
     GstMediaGraph(const GstMediaGraph&) = delete;
     GstMediaGraph& operator=(const GstMediaGraph&) = delete;
@@ -62,6 +80,10 @@ public:
     bool GetVideoSize(int* width, int* height) override;
     std::vector<std::string> GetElementNames() override;
 
+    // What stepping back has kept and done so far, for tests and benchmarks.
+    const DecodedFrameCache& FrameCache() const { return m_frameCache; }
+    int DecodedRunCount() const { return m_nRunCount; }
+
 private:
     void Teardown();
     bool WaitForPreroll();
@@ -74,9 +96,13 @@ private:
     bool HasFrameRate() const { return m_nFpsN > 0 && m_nFpsD > 0; }
     // Stream time of the middle of frame n.
     GstClockTime MiddleOfFrame(int64_t frame) const;
+    // The frame number of a picture in the given segment, -1 when it cannot be known.
+    int64_t FrameOfPicture(GstBuffer* buffer, const GstSegment* segment);
     int64_t FrameOfSample(GstSample* sample);
     int64_t LastFrame();
     bool SeekToFrame(int64_t frame, double rate);
+    // The pipeline takes over showing pictures: a back-step run in progress ends.
+    void HandOverToPipeline();
     bool IsSettled();
     // For a repaint taken off the bus: clears the repaint in flight and tells whether the
     // renderer surface holds a picture not announced yet, of the frame counted as shown
@@ -92,6 +118,30 @@ private:
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     void LinkAudio(GstPad* pad);
     void Deliver(GstSample* sample, bool bPreroll);
+    // Copies every decoded picture into the cache.
+    static GstPadProbeReturn OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // Posts a repaint unless one is on the bus; the caller holds the surface's lock.
+    void AnnouncePicture();
+
+    // Stepping back (GstMediaGraphBackStep.cpp).
+    // Shows the frame from the cache; false when it holds no picture of it.
+    bool ShowKeptFrame(int64_t frame);
+    // Decodes the run up to the frame on the second pipeline, which shows it when it
+    // comes; false when that pipeline cannot be used.
+    bool DecodeBackTo(int64_t frame);
+    bool OpenRunDecoder();
+    // The keyframe at or before the frame (-1 when the decoder cannot tell); false when
+    // the second pipeline cannot find one.
+    bool FindKeyframeBefore(int64_t frame, int64_t* keyframe);
+    void EndRun();
+    // Any thread: converts the picture into the renderer surface and announces it,
+    // unless a seek or step made since `serial` has replaced it.
+    bool ShowPicture(GstSample* sample, int64_t frame, uint64_t serial);
+    // The run decoder's streaming thread.
+    bool OnRunPicture(GstSample* sample);
+    void OnRunEnd();
+    // Asks the user-interface thread to seek the pipeline to the frame of the run.
+    void PostRunFailed(uint64_t serial);
 
     // User-interface thread only.
     GstPtr<GstElement> m_pPipeline;
@@ -125,6 +175,40 @@ private:
     std::mutex m_endSerialsLock;
     std::deque<uint64_t> m_endSerials;
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
+
+    // The frame the pipeline last delivered (or is on its way to), which may differ from
+    // the frame shown after pictures from the cache.
+    std::atomic<int64_t> m_nPipelineFrame{-1};
+    // Whether pictures of the pipeline are to be shown: not while the frame shown comes
+    // from the cache or a back-step run.
+    std::atomic<bool> m_bPipelineShows{true};
+
+    // Stepping back. The cache and the run state are shared with the streaming
+    // threads; the converter is used under the surface's lock.
+    DecodedFrameCache m_frameCache;
+    PictureConverter m_converter;
+    std::string m_strUri;
+    std::unique_ptr<GstFrameRunDecoder> m_pRunDecoder;
+    bool m_bRunDecoderFailed = false;
+    int m_nRunCount = 0;
+    // Keyframes found, each with the last frame known to have no other keyframe
+    // between it and the keyframe.
+    std::map<int64_t, int64_t> m_keyframeSpans;
+    size_t m_nPictureBytes = 1;  // the size of a decoded picture
+    // Files of keyframes only (Motion JPEG, for instance) step back by seeking.
+    static constexpr int kKeyframesForIntraOnly = 3;
+    int m_nKeyframesInARow = 0;
+    bool m_bEveryFrameKey = false;
+    struct BackStepRun {
+        bool bActive = false;
+        int64_t nShow = -1;     // the frame to show when it comes
+        int64_t nFirst = -1;    // the run starts with this frame
+        int64_t nLast = -1;     // the run ends with this frame
+        int64_t nDecoded = -1;  // the last frame the run has made
+        uint64_t nSerial = 0;   // the seek serial under which nShow was asked for
+    };
+    std::mutex m_runLock;
+    BackStepRun m_run;
 
     // Appsink thread only (and teardown once the pipeline has stopped): the last
     // preroll picture, so that its repeat as the first sample of playback is skipped.

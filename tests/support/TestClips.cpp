@@ -25,11 +25,12 @@ bool CellIsSet(int index, int band, int column) {
     return (band % 2 == 0) ? value : !value;
 }
 
-std::string VideoEncoder(Container container) {
-    switch (container) {
+std::string VideoEncoder(const ClipRecipe& recipe) {
+    switch (recipe.container) {
         case Container::Mov:
-            return "video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=15 "
-                   "bframes=2 "
+            return "video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=" +
+                   std::to_string(recipe.nKeyframeInterval) +
+                   " option-string=\"scenecut=0\" bframes=2 "
                    "! h264parse ! qtmux name=mux";
         case Container::Mpeg:
             // avenc_mpeg2video of this GStreamer refuses every frame rate, and files of
@@ -164,7 +165,7 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
                            : std::to_string(recipe.nFpsN) + "/" + std::to_string(recipe.nFpsD));
     const size_t frameBytes = static_cast<size_t>(recipe.nWidth) * 4 * recipe.nHeight;
     std::string description = "appsrc name=src format=time caps=\"" + caps +
-                              "\" ! videoconvert ! " + VideoEncoder(recipe.container) +
+                              "\" ! videoconvert ! " + VideoEncoder(recipe) +
                               " ! filesink location=\"" + path + "\"";
     if (recipe.bAudio) description += " " + AudioBranch(recipe.container, recipe);
     GstPtr<GstElement> pipeline(Launch(description, error));

@@ -27,6 +27,8 @@ struct ClipRecipe {
     bool bBusy = false;
     // Matroska only: no frame rate in the file, only the timestamps.
     bool bNoFrameRate = false;
+    // MOV (H.264) only: frames from one keyframe to the next.
+    int nKeyframeInterval = 15;
 };
 
 // Writes the clip to path; false with a reason in *error when that fails.
