@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "FastPaths.h"
+
 namespace filters {
 namespace {
 
@@ -102,13 +104,36 @@ void Outline(const Frame& f, const Hotspot& h) {
     }
 }
 
+namespace {
+constexpr uint32_t kSpotlightDim = 90;
+constexpr uint32_t kBrightenLift = 100;
+}  // namespace
+
+namespace generic {
+
 void Spotlight(const Frame& f, const Hotspot& h) {
-    MapOutside(f, Clip(f, h), ScaleChannels(f, 90));
+    MapOutside(f, Clip(f, h), ScaleChannels(f, kSpotlightDim));
 }
 
-void Brighten(const Frame& f, const Hotspot& h) { MapInside(f, Clip(f, h), LiftChannels(f, 100)); }
+void Brighten(const Frame& f, const Hotspot& h) {
+    MapInside(f, Clip(f, h), LiftChannels(f, kBrightenLift));
+}
 
 void GreyscaleOutside(const Frame& f, const Hotspot& h) { MapOutside(f, Clip(f, h), Grey(f)); }
+
+}  // namespace generic
+
+void Spotlight(const Frame& f, const Hotspot& h) {
+    if (!fast::ScaleChannels(f, Clip(f, h), true, kSpotlightDim)) generic::Spotlight(f, h);
+}
+
+void Brighten(const Frame& f, const Hotspot& h) {
+    if (!fast::LiftChannels(f, Clip(f, h), kBrightenLift)) generic::Brighten(f, h);
+}
+
+void GreyscaleOutside(const Frame& f, const Hotspot& h) {
+    if (!fast::GreyOutside(f, Clip(f, h))) generic::GreyscaleOutside(f, h);
+}
 
 void Pixelate(const Frame& f, const Hotspot& h) {
     const Rect r = Clip(f, h);

@@ -22,4 +22,12 @@ void Blur(const Frame& f, const Hotspot& h);
 void GreyscaleOutside(const Frame& f, const Hotspot& h);
 void Brighten(const Frame& f, const Hotspot& h);
 
+// The same effects through the code that serves every layout. The effects above take
+// faster roads for the layouts the program uses; their pixels are these.
+namespace generic {
+void Spotlight(const Frame& f, const Hotspot& h);
+void GreyscaleOutside(const Frame& f, const Hotspot& h);
+void Brighten(const Frame& f, const Hotspot& h);
+}  // namespace generic
+
 }  // namespace filters

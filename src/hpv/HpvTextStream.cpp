@@ -18,8 +18,8 @@ bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 HpvTextStream::HpvTextStream(int fd, int64_t startOffset, std::size_t chunkSize)
     : m_fd(fd),
-      m_raw(std::max<std::size_t>(chunkSize, 1)),
-      m_cooked(m_raw.size() + 16),
+      m_nChunk(std::max<std::size_t>(chunkSize, 1)),
+      m_cooked(m_nChunk + 16),
       m_nBase(startOffset) {}
 
 int HpvTextStream::PeekSlow(std::size_t ahead) {
@@ -42,57 +42,49 @@ bool HpvTextStream::Fill() {
     m_nBase = front;
 
     if (m_bEndOfFile) return false;
+    // The chunk is read straight behind what is left, after a carriage return held
+    // back from the last chunk; the line ends are then cooked in place. Text without
+    // carriage returns, the usual case, is not moved at all.
+    char* text = m_cooked.data();
+    std::size_t from = m_nLen;
+    if (m_bHeldReturn) text[m_nLen++] = '\r';
     ssize_t count;
     do {
-        count = ::read(m_fd, m_raw.data(), m_raw.size());
+        count = ::read(m_fd, text + m_nLen, std::min(m_nChunk, m_cooked.size() - m_nLen));
     } while (count < 0 && errno == EINTR);
     if (count < 0) m_bFailed = true;
     if (count <= 0) {
         m_bEndOfFile = true;
-        if (m_bHeldReturn) {  // nothing follows it: it stays
-            m_cooked[m_nLen++] = '\r';
-            m_bHeldReturn = false;
-        }
+        m_bHeldReturn = false;  // nothing follows it: it stays
         return true;
     }
+    const std::size_t end = m_nLen + static_cast<std::size_t>(count);
+    m_bHeldReturn = false;
 
-    const char* raw = m_raw.data();
-    const auto size = static_cast<std::size_t>(count);
-    char* out = m_cooked.data();
-    std::size_t len = m_nLen;
-    if (m_bHeldReturn) {
-        m_bHeldReturn = false;
-        if (raw[0] == '\n') {
-            m_dropped.push_back(len);
-        } else {
-            out[len++] = '\r';
-        }
-    }
-    // Runs between carriage returns are copied whole; only a carriage return needs a
-    // decision.
+    // A carriage return is dropped right after a line feed or right before one, and
+    // held back when it ends the chunk: the next byte decides.
     bool bAfterLineFeed = m_bAfterLineFeed;
-    std::size_t i = 0;
-    while (i < size) {
-        const void* found = std::memchr(raw + i, '\r', size - i);
-        std::size_t stop =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - raw) : size;
-        if (stop > i) {
-            std::memcpy(out + len, raw + i, stop - i);
-            len += stop - i;
-            bAfterLineFeed = raw[stop - 1] == '\n';
+    std::size_t len = from;  // cooked text ends here; from is the next byte to look at
+    while (from < end) {
+        const void* found = std::memchr(text + from, '\r', end - from);
+        const std::size_t stop = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : end;
+        if (stop > from) {
+            if (len != from) std::memmove(text + len, text + from, stop - from);
+            len += stop - from;
+            bAfterLineFeed = text[stop - 1] == '\n';
         }
-        if (stop == size) break;
+        if (stop == end) break;
         if (bAfterLineFeed) {
             m_dropped.push_back(len);
             bAfterLineFeed = false;
-        } else if (stop + 1 == size) {
+        } else if (stop + 1 == end) {
             m_bHeldReturn = true;
-        } else if (raw[stop + 1] == '\n') {
+        } else if (text[stop + 1] == '\n') {
             m_dropped.push_back(len);
         } else {
-            out[len++] = '\r';
+            text[len++] = '\r';
         }
-        i = stop + 1;
+        from = stop + 1;
     }
     m_bAfterLineFeed = bAfterLineFeed;
     m_nLen = len;

@@ -76,7 +76,7 @@ private:
     // A carriage return at the end of a chunk waits for the next byte to decide.
     bool m_bHeldReturn = false;
 
-    std::vector<char> m_raw;
+    std::size_t m_nChunk;        // bytes asked of each read
     std::vector<char> m_cooked;  // translated text
     std::size_t m_nPos = 0;      // next character in m_cooked
     std::size_t m_nLen = 0;

@@ -1,0 +1,249 @@
+#include "FastPaths.h"
+
+#include <algorithm>
+#include <cstring>
+
+// The loops below are written so that the compiler can work on many pixels at once:
+// fixed channel positions, no branch per pixel, loads and stores through memcpy. This
+// file is built with full optimisation, and on processors with AVX2 the same loops run
+// compiled for it.
+
+namespace filters::fast {
+namespace {
+
+// Channels on bytes 0, 1 and 2 of the pixel, in any order (32 or 24 bits).
+bool ChannelsAreLowBytes(const Frame& f) {
+    if (f.bytesPerPixel < 3) return false;
+    uint32_t all = 0;
+    for (const Channel& c : f.channel) {
+        if (c.bits != 8 || c.shift % 8 != 0) return false;
+        all |= c.mask;
+    }
+    return all == 0xFFFFFF;
+}
+
+// Three 5-bit channels filling bits 0 to 14 of a 16-bit pixel, in any order.
+bool ChannelsAre555(const Frame& f) {
+    if (f.bytesPerPixel != 2) return false;
+    uint32_t all = 0;
+    for (const Channel& c : f.channel) {
+        if (c.bits != 5 || c.shift % 5 != 0) return false;
+        all |= c.mask;
+    }
+    return all == 0x7FFF;
+}
+
+#define FAST_INLINE [[gnu::always_inline]] inline
+
+// Applies op to the pixels [x0, x1) of a row of Word-sized pixels (or, for byte-wise
+// ops, to the bytes [x0, x1)).
+template <class Word, class Op>
+FAST_INLINE void MapWords(uint8_t* row, int x0, int x1, const Op& op) {
+    uint8_t* p = row + static_cast<std::ptrdiff_t>(x0) * static_cast<std::ptrdiff_t>(sizeof(Word));
+    const int count = x1 - x0;
+    for (int i = 0; i < count; ++i, p += sizeof(Word)) {
+        Word value;
+        std::memcpy(&value, p, sizeof(Word));
+        value = op(value);
+        std::memcpy(p, &value, sizeof(Word));
+    }
+}
+
+// Calls span(row, x0, x1) for the pixels of r, or of the frame outside r.
+template <class Span>
+FAST_INLINE void ForEachSpan(const Frame& f, const Rect& r, bool bOutside, const Span& span) {
+    if (!bOutside) {
+        if (r.Empty()) return;
+        for (int y = r.top; y < r.bottom; ++y) span(f.Row(y), r.left, r.right);
+        return;
+    }
+    for (int y = 0; y < f.height; ++y) {
+        if (r.Empty() || y < r.top || y >= r.bottom) {
+            span(f.Row(y), 0, f.width);
+        } else {
+            span(f.Row(y), 0, r.left);
+            span(f.Row(y), r.right, f.width);
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Span>
+__attribute__((target("avx2"))) void ForEachSpanAvx2(const Frame& f, const Rect& r, bool bOutside,
+                                                     const Span& span) {
+    ForEachSpan(f, r, bOutside, span);
+}
+#endif
+
+template <class Span>
+void ForEachSpanPlain(const Frame& f, const Rect& r, bool bOutside, const Span& span) {
+    ForEachSpan(f, r, bOutside, span);
+}
+
+template <class Span>
+void Run(const Frame& f, const Rect& r, bool bOutside, const Span& span) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return ForEachSpanAvx2(f, r, bOutside, span);
+#endif
+    ForEachSpanPlain(f, r, bOutside, span);
+}
+
+// A span of Word-sized pixels, or of bytes for ops that treat every byte alike.
+template <class Word, int Scale, class Op>
+struct WordSpan {
+    Op op;
+    FAST_INLINE void operator()(uint8_t* row, int x0, int x1) const {
+        MapWords<Word>(row, x0 * Scale, x1 * Scale, op);
+    }
+};
+template <class Word, int Scale = 1, class Op>
+WordSpan<Word, Scale, Op> SpanOf(Op op) {
+    return {op};
+}
+
+// --- Scaling every channel by k / 256 -------------------------------------------------
+// Two channels a byte apart from each other's reach share one multiplication: with
+// k < 256 a product of one 8-bit channel stays inside its own 16 bits.
+
+struct Scale32 {
+    uint32_t k;
+    FAST_INLINE uint32_t operator()(uint32_t p) const {
+        return (p & 0xFF000000u) | ((((p & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) |
+               ((((p & 0xFF00u) * k) >> 8) & 0xFF00u);
+    }
+};
+struct ScaleByte {
+    uint32_t k;
+    FAST_INLINE uint8_t operator()(uint8_t c) const { return static_cast<uint8_t>((c * k) >> 8); }
+};
+struct Scale555 {
+    uint32_t k;
+    FAST_INLINE uint16_t operator()(uint16_t p) const {
+        const uint32_t v = p;
+        return static_cast<uint16_t>((v & 0x8000u) | (((v & 0x7C00u) * k >> 8) & 0x7C00u) |
+                                     (((v & 0x03E0u) * k >> 8) & 0x03E0u) |
+                                     (((v & 0x001Fu) * k >> 8) & 0x001Fu));
+    }
+};
+
+// --- Lifting every channel k / 256 of the way to full intensity ------------------------
+// What a channel lacks to full intensity is its complement.
+
+struct Lift32 {
+    uint32_t k;
+    FAST_INLINE uint32_t operator()(uint32_t p) const {
+        const uint32_t lack = ~p;
+        return p + ((((lack & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) +
+               ((((lack & 0xFF00u) * k) >> 8) & 0xFF00u);
+    }
+};
+struct LiftByte {
+    uint32_t k;
+    FAST_INLINE uint8_t operator()(uint8_t c) const {
+        return static_cast<uint8_t>(c + (((255u - c) * k) >> 8));
+    }
+};
+struct Lift555 {
+    uint32_t k;
+    FAST_INLINE uint16_t operator()(uint16_t p) const {
+        const uint32_t lack = ~static_cast<uint32_t>(p);
+        return static_cast<uint16_t>(p + (((lack & 0x7C00u) * k >> 8) & 0x7C00u) +
+                                     (((lack & 0x03E0u) * k >> 8) & 0x03E0u) +
+                                     (((lack & 0x001Fu) * k >> 8) & 0x001Fu));
+    }
+};
+
+// --- Luma -------------------------------------------------------------------------------
+// Rec. 601 weights summing to 256, as the general code uses them.
+
+template <int RedShift, int BlueShift>
+struct Grey32 {
+    FAST_INLINE uint32_t operator()(uint32_t p) const {
+        const uint32_t y = (77 * ((p >> RedShift) & 0xFF) + 150 * ((p >> 8) & 0xFF) +
+                            29 * ((p >> BlueShift) & 0xFF)) >>
+                           8;
+        return (p & 0xFF000000u) | y * 0x010101u;
+    }
+};
+
+// 24-bit pixels are read as their three bytes.
+template <int RedByte, int BlueByte>
+struct Grey24Span {
+    FAST_INLINE void operator()(uint8_t* row, int x0, int x1) const {
+        uint8_t* p = row + static_cast<std::ptrdiff_t>(x0) * 3;
+        for (int x = x0; x < x1; ++x, p += 3) {
+            const auto y = static_cast<uint8_t>((77 * p[RedByte] + 150 * p[1] + 29 * p[BlueByte]) >> 8);
+            p[0] = p[1] = p[2] = y;
+        }
+    }
+};
+
+// The general code weighs 5-bit channels by 2114 (65535 / 31) and takes
+// ((2114 * sum) >> 8) * 32 >> 16: the same as the high half of 2114 * sum shifted
+// by 3, and sum (at most 256 * 31) fits in 16 bits.
+struct Grey555 {
+    FAST_INLINE uint16_t operator()(uint16_t p) const {
+        const auto sum = static_cast<uint16_t>(77 * ((p >> 10) & 0x1F) + 150 * ((p >> 5) & 0x1F) +
+                                               29 * (p & 0x1F));
+        const auto high = static_cast<uint16_t>((static_cast<uint32_t>(sum) * 2114u) >> 16);
+        const auto y = static_cast<uint16_t>(std::min<uint16_t>(high >> 3, 31));
+        return static_cast<uint16_t>((p & 0x8000) | (y << 10) | (y << 5) | y);
+    }
+};
+
+}  // namespace
+
+bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
+    if (ChannelsAreLowBytes(f)) {
+        if (f.bytesPerPixel == 4) {
+            Run(f, r, bOutside, SpanOf<uint32_t>(Scale32{k}));
+        } else {
+            Run(f, r, bOutside, SpanOf<uint8_t, 3>(ScaleByte{k}));
+        }
+        return true;
+    }
+    if (ChannelsAre555(f)) {
+        Run(f, r, bOutside, SpanOf<uint16_t>(Scale555{k}));
+        return true;
+    }
+    return false;
+}
+
+bool LiftChannels(const Frame& f, const Rect& r, uint32_t k) {
+    if (ChannelsAreLowBytes(f)) {
+        if (f.bytesPerPixel == 4) {
+            Run(f, r, false, SpanOf<uint32_t>(Lift32{k}));
+        } else {
+            Run(f, r, false, SpanOf<uint8_t, 3>(LiftByte{k}));
+        }
+        return true;
+    }
+    if (ChannelsAre555(f)) {
+        Run(f, r, false, SpanOf<uint16_t>(Lift555{k}));
+        return true;
+    }
+    return false;
+}
+
+bool GreyOutside(const Frame& f, const Rect& r) {
+    const bool bRgb = f.channel[0].shift == 16 && f.channel[2].shift == 0;
+    const bool bBgr = f.channel[0].shift == 0 && f.channel[2].shift == 16;
+    if (ChannelsAreLowBytes(f) && (bRgb || bBgr)) {
+        if (f.bytesPerPixel == 4) {
+            if (bRgb) Run(f, r, true, SpanOf<uint32_t>(Grey32<16, 0>{}));
+            else Run(f, r, true, SpanOf<uint32_t>(Grey32<0, 16>{}));
+        } else {
+            if (bRgb) Run(f, r, true, Grey24Span<2, 0>{});
+            else Run(f, r, true, Grey24Span<0, 2>{});
+        }
+        return true;
+    }
+    if (ChannelsAre555(f) && f.channel[0].shift == 10 && f.channel[2].shift == 0) {
+        Run(f, r, true, SpanOf<uint16_t>(Grey555{}));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace filters::fast
