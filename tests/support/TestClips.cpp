@@ -243,6 +243,21 @@ bool MakeStillPicture(const std::string& path, const std::string& encoder, std::
     return RunToEnd(pipeline.get(), error);
 }
 
+bool MakeShotsClip(const std::string& path, const std::vector<std::string>& patterns,
+                   int nFramesEach, std::string* error) {
+    const std::string caps = "video/x-raw,format=I420,width=320,height=240,framerate=30/1";
+    std::string description = "concat name=shots ! videoconvert ! jpegenc ! avimux ! "
+                              "filesink location=\"" + path + "\"";
+    for (const std::string& pattern : patterns) {
+        description += " videotestsrc num-buffers=" + std::to_string(nFramesEach) +
+                       " pattern=" + pattern + " ! " + caps + " ! shots.";
+    }
+    GstPtr<GstElement> pipeline(Launch(description, error));
+    if (!pipeline) return false;
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    return RunToEnd(pipeline.get(), error);
+}
+
 }  // namespace testclips
 
 // Leaks that are not ours, for test programs built with the leak checker: the MPEG-2

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -37,6 +38,10 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
 bool MakeAudioOnlyFile(const std::string& path, std::string* error);
 // A single picture written by the image encoder (pngenc, jpegenc), whatever the name.
 bool MakeStillPicture(const std::string& path, const std::string& encoder, std::string* error);
+// An MJPEG AVI clip at 320x240, 30 frames per second, of one shot per videotestsrc
+// pattern, each nFramesEach frames long, with hard cuts between them.
+bool MakeShotsClip(const std::string& path, const std::vector<std::string>& patterns,
+                   int nFramesEach, std::string* error);
 // The usual file extension of the container.
 const char* ExtensionOf(Container container);
 
