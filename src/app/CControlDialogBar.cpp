@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include "doc/CommandIds.h"
 
@@ -81,7 +82,13 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
     m_pPositionSlider->setToolTip("Position in the video");
     m_pMarksSlider = MakeTrackSlider(body, "MarksSlider");
     m_pMarksSlider->setToolTip("Position between the marks");
-    grid->addWidget(m_pPositionSlider, 0, 2);
+    // The keyframes of the current sequence show right under the position slider.
+    m_pKeyframeStrip = new CKeyframeStrip(m_pPositionSlider, body);
+    auto* position = new QVBoxLayout;
+    position->setSpacing(0);
+    position->addWidget(m_pPositionSlider);
+    position->addWidget(m_pKeyframeStrip);
+    grid->addLayout(position, 0, 2);
     grid->addWidget(m_pMarksSlider, 1, 2);
     grid->setColumnStretch(2, 1);
 

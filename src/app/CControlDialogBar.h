@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "app/CKeyframeStrip.h"
 #include "app/CSequenceCombo.h"
 #include "app/CTrackSlider.h"
 
@@ -39,6 +40,7 @@ public:
     std::string GetFrameBoxText() const { return m_pFrameBox->text().toStdString(); }
 
     CTrackSlider* PositionSlider() const { return m_pPositionSlider; }
+    CKeyframeStrip* KeyframeStrip() const { return m_pKeyframeStrip; }
     CTrackSlider* MarksSlider() const { return m_pMarksSlider; }
     CTrackSlider* RateSlider() const { return m_pRateSlider; }
     CSequenceCombo* SequenceCombo() const { return m_pSequenceCombo; }
@@ -72,6 +74,7 @@ private:
     QLineEdit* m_pStepBox = nullptr;
     QLineEdit* m_pFrameBox = nullptr;
     CTrackSlider* m_pPositionSlider = nullptr;
+    CKeyframeStrip* m_pKeyframeStrip = nullptr;
     CTrackSlider* m_pMarksSlider = nullptr;
     CTrackSlider* m_pRateSlider = nullptr;
     CSequenceCombo* m_pSequenceCombo = nullptr;

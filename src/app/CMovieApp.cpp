@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QProcess>
 #include <QSettings>
+#include <QTabWidget>
 
 #include "app/CAboutDialog.h"
 #include "app/CAviEncoderDlg.h"
+#include "app/CKeyframeList.h"
 #include "app/CMainFrame.h"
 #include "app/CShotView.h"
 #include "app/FrameCommandIds.h"
@@ -60,7 +62,13 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
     m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
-    m_pFrame->CreateClient(m_pMovieView, m_pShotView);
+    // The right-hand pane: shots and keyframes, one tab each.
+    m_pKeyframeList = new CKeyframeList(*m_pDoc);
+    auto* sidePane = new QTabWidget;
+    sidePane->setObjectName("SidePane");
+    sidePane->addTab(m_pShotView, "Shots");
+    sidePane->addTab(m_pKeyframeList, "Keyframes");
+    m_pFrame->CreateClient(m_pMovieView, sidePane);
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);
     m_pDoc->AttachFrame(m_pFrame.get());
@@ -144,6 +152,14 @@ void CMovieApp::OnIdle() {
     // The view reports each new graph; this keeps the watch right whatever happened.
     m_pGraphWatcher->Watch(m_pMovieView->GetGraphEventHandle());
     m_pFrame->UpdateCommandUI();
+    RefreshKeyframeViews();
+}
+
+void CMovieApp::RefreshKeyframeViews() {
+    const double timePerFrame = m_pMovieView->GetTimePerFrame();
+    const double frameSpan = timePerFrame > 0.0 ? m_pMovieView->GetDuration() / timePerFrame : 0.0;
+    m_pFrame->ControlBar()->KeyframeStrip()->Show(m_pDoc.get(), frameSpan);
+    m_pKeyframeList->Refresh();
 }
 
 void CMovieApp::OnAppAbout() {

@@ -8,6 +8,7 @@
 #include "app/RecentFileList.h"
 
 class CControlDialogBar;
+class CKeyframeList;
 class CMainFrame;
 class CMovieDoc;
 class CMovieView;
@@ -59,6 +60,7 @@ public:
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     CMovieView* GetMovieView() const { return m_pMovieView; }
     CShotView* GetShotView() const { return m_pShotView; }
+    CKeyframeList* GetKeyframeList() const { return m_pKeyframeList; }
     CControlDialogBar* GetControlBar() const;
     const RecentFileList& GetRecentFiles() const { return m_recentFiles; }
 
@@ -78,6 +80,8 @@ public:
 
 private:
     void WireControlBar();
+    // The keyframe strip and list follow the document's current sequence.
+    void RefreshKeyframeViews();
     void OpenFromCommandLine(const std::string& path);
     void SaveSettings();
 
@@ -89,6 +93,7 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
     CMovieView* m_pMovieView = nullptr;  // owned by the frame's splitter
     CShotView* m_pShotView = nullptr;    // owned by the frame's splitter
+    CKeyframeList* m_pKeyframeList = nullptr;  // owned by the frame's splitter
     std::unique_ptr<IdlePass> m_pIdlePass;
     std::unique_ptr<GraphEventWatcher> m_pGraphWatcher;
     RecentFileList m_recentFiles;

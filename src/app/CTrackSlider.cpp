@@ -75,6 +75,18 @@ void CTrackSlider::wheelEvent(QWheelEvent* event) {
     }
 }
 
+int CTrackSlider::HandleCentreAt(int value) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return groove.left() + handle.width() / 2 +
+           QStyle::sliderPositionFromValue(minimum(), maximum(), value,
+                                           groove.width() - handle.width());
+}
+
 void CTrackSlider::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionSlider option;
@@ -89,11 +101,8 @@ void CTrackSlider::paintEvent(QPaintEvent*) {
             style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
         QRect handle =
             style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        int span = groove.width() - handle.width();
-        int from = groove.left() + handle.width() / 2 +
-                   QStyle::sliderPositionFromValue(minimum(), maximum(), m_nSelectionStart, span);
-        int to = groove.left() + handle.width() / 2 +
-                 QStyle::sliderPositionFromValue(minimum(), maximum(), m_nSelectionEnd, span);
+        int from = HandleCentreAt(m_nSelectionStart);
+        int to = HandleCentreAt(m_nSelectionEnd);
         int middle = groove.center().y();
         QColor band = palette().color(QPalette::Highlight);
         painter.setPen(Qt::NoPen);

@@ -29,6 +29,9 @@ public:
     int SelectionStart() const { return m_nSelectionStart; }
     int SelectionEnd() const { return m_nSelectionEnd; }
     bool HasSelection() const { return m_nSelectionStart <= m_nSelectionEnd; }
+    // Where the centre of the handle is at a value, in the slider's own pixels (a
+    // horizontal slider's x).
+    int HandleCentreAt(int value) const;
 
 signals:
     // sliderPosition() already holds the position the action leads to.

@@ -46,6 +46,23 @@ void Triangle(QPainter& p, const QColor& color, std::initializer_list<QPointF> p
     p.drawPolygon(QPolygonF(QList<QPointF>(points)));
 }
 
+// A half-turn arrow, pointing left (undo) or, mirrored, right (redo).
+void TurningArrow(QPainter& p, bool bMirrored) {
+    if (bMirrored) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(Pen(kBlue, 2));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(5, 6);
+    path.lineTo(10, 6);
+    path.cubicTo(15.5, 6, 15.5, 13.5, 10, 13.5);
+    path.lineTo(6, 13.5);
+    p.drawPath(path);
+    Triangle(p, kBlue, {{1.5, 6}, {6, 2}, {6, 10}});
+}
+
 void Folder(QPainter& p) {
     p.setPen(Pen(kInk.lighter(150), 0.8));
     p.setBrush(kFolder);
@@ -268,6 +285,10 @@ Drawing DrawingFor(int commandId) {
                 p.drawPolyline(QPolygonF({{1, 12}, {1, 15}, {4, 15}}));
                 p.drawPolyline(QPolygonF({{12, 15}, {15, 15}, {15, 12}}));
             };
+        case cmd::kUndo:
+            return [](QPainter& p) { TurningArrow(p, false); };
+        case cmd::kRedo:
+            return [](QPainter& p) { TurningArrow(p, true); };
         default:
             return {};
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "doc/CommandIds.h"
+#include "doc/KeyframeEdit.h"
+#include "doc/SequenceCommands.h"
 #include "doc/TypedNumber.h"
 #include "platform/Prompt.h"
 
@@ -26,16 +28,25 @@ CMovieDoc::CMovieDoc(Prompt& prompt)
 CMovieDoc::~CMovieDoc() = default;
 
 std::string CMovieDoc::GetTitle() const {
-    return "[" + m_strFilePath + (m_bSequencesModified ? "*" : "") + "]";
+    return "[" + m_strFilePath + (IsModified() ? "*" : "") + "]";
 }
 
 void CMovieDoc::SetModified(bool bModified) {
-    m_bSequencesModified = bModified;
+    if (bModified) {
+        m_undo.ResetClean();
+    } else {
+        m_undo.SetClean();
+    }
+    SequencesChanged();
+}
+
+void CMovieDoc::SequencesChanged() {
+    ++m_nRevision;
     if (m_pFrame) m_pFrame->SetTitle(GetTitle());
 }
 
 bool CMovieDoc::AskToSaveBeforeLosing() {
-    if (!m_bSequencesModified) return true;
+    if (!IsModified()) return true;
     switch (m_prompt.MessageBox(kSaveQuestion, Prompt::Buttons::YesNoCancel)) {
         case Prompt::Answer::Cancel:
             return false;
@@ -43,7 +54,7 @@ bool CMovieDoc::AskToSaveBeforeLosing() {
             // A save that was cancelled or failed leaves the changes unsaved: going on
             // would throw them away after the user asked to keep them.
             OnSaveSequences();
-            return !m_bSequencesModified;
+            return !IsModified();
         default:
             return true;
     }
@@ -100,8 +111,13 @@ void CMovieDoc::SelectSequenceFromSelector() {
 }
 
 void CMovieDoc::NewSequence() {
-    CSequence* sequence = CreateSequence();
-    if (!sequence) return;
+    if (std::unique_ptr<UndoCommand> added = AddNewSequence()) PushChange(std::move(added));
+}
+
+std::unique_ptr<UndoCommand> CMovieDoc::AddNewSequence() {
+    CSequence* previous = m_pCurrentSequence;
+    CSequence* sequence = AppendSequence();
+    if (!sequence) return nullptr;
     sequence->SetName(NextSequenceName());
     sequence->SetNumber(0);
     sequence->m_bSaveInterpolated = m_pView && m_pView->GetDefaultSaveInterpolated();
@@ -111,6 +127,7 @@ void CMovieDoc::NewSequence() {
         selector->SelectEntry(sequence->GetName());
     }
     if (m_pView) m_pView->SelectEffect(cmd::kEffectFirst + sequence->m_nEffect);
+    return SequencePresence::Added(*this, sequence, previous);
 }
 
 void CMovieDoc::OnDeleteSequence() {
@@ -122,26 +139,30 @@ void CMovieDoc::OnDeleteSequence() {
     if (m_prompt.MessageBox(question, Prompt::Buttons::OkCancel) != Prompt::Answer::Ok) return;
 
     m_pSequences->FindByName(name);
-    const bool bWasCurrent = m_pSequences->GetCurrent() == m_pCurrentSequence;
-    m_pSequences->RemoveCurrent();
-    // Never leave the current sequence pointing at the destroyed one, even for the
+    const int32_t index = m_pSequences->GetCursorIndex();
+    auto removed = std::unique_ptr<CSequence>(
+        static_cast<CSequence*>(m_pSequences->TakeAt(index).release()));
+    // Never leave the current sequence pointing at the one taken out, even for the
     // moment until the selector names the next one.
-    if (bWasCurrent) {
+    if (removed.get() == m_pCurrentSequence) {
         m_pCurrentSequence =
             m_pSequences->IsEmpty() ? nullptr : static_cast<CSequence*>(m_pSequences->GetAt(0));
     }
-    SetModified(true);
+    // Deleting the last sequence adds a new one: both are undone together.
+    auto change = std::make_unique<UndoGroup>("delete sequence");
+    change->Add(SequencePresence::Removed(*this, std::move(removed), index));
 
     selector->DeleteIndex(selector->GetSelectedIndex());
     selector->SelectIndex(0);
     if (!m_pSequences->IsEmpty()) {
         SelectSequenceFromSelector();
-        return;
+    } else {
+        m_prompt.Message(
+            "No more sequence available. A new empty sequence will now be added for your "
+            "convenience.");
+        if (std::unique_ptr<UndoCommand> added = AddNewSequence()) change->Add(std::move(added));
     }
-    m_prompt.Message(
-        "No more sequence available. A new empty sequence will now be added for your "
-        "convenience.");
-    NewSequence();
+    PushChange(std::move(change));
 }
 
 void CMovieDoc::OnPreviousSequence() {
@@ -164,6 +185,8 @@ void CMovieDoc::OnNextSequence() {
 
 void CMovieDoc::StartFreshDocument() {
     if (ISequenceSelector* selector = Selector()) selector->RemoveAllEntries();
+    // Nothing of the sequences going now can be undone any more.
+    m_undo.Clear();
     m_pCurrentSequence = nullptr;
     m_pSequences = std::make_unique<CItemList>();
     AddDefaultSequence();
@@ -234,6 +257,9 @@ bool IsForwardedVideoCommand(int id) {
         case cmd::kRemoveBookmark:
         case cmd::kExportRealG2:
         case cmd::kExportAvi:
+        case cmd::kPreviousKeyframe:
+        case cmd::kNextKeyframe:
+        case cmd::kDeleteKeyframe:
             return true;
         default:
             return InRange(id, cmd::kBookmarkFirst, cmd::kBookmarkLast) ||
@@ -329,6 +355,12 @@ bool CMovieDoc::OnCommand(int commandId) {
         case cmd::kOpenVideo:
             OnReopenVideo();
             return true;
+        case cmd::kUndo:
+            OnUndo();
+            return true;
+        case cmd::kRedo:
+            OnRedo();
+            return true;
         default:
             break;
     }
@@ -339,7 +371,14 @@ bool CMovieDoc::OnCommand(int commandId) {
 
 bool CMovieDoc::OnUpdateCommand(int commandId, CommandUpdate* update) {
     if (commandId == cmd::kSaveSequences) {
-        update->bEnabled = m_bSequencesModified;
+        update->bEnabled = IsModified();
+        return true;
+    }
+    if (commandId == cmd::kUndo || commandId == cmd::kRedo) {
+        const bool bUndo = commandId == cmd::kUndo;
+        update->bEnabled = bUndo ? m_undo.CanUndo() : m_undo.CanRedo();
+        const std::string what = bUndo ? m_undo.UndoText() : m_undo.RedoText();
+        update->text = std::string(bUndo ? "&Undo" : "&Redo") + (what.empty() ? "" : " " + what);
         return true;
     }
     if (IsDocumentCommand(commandId)) return true;  // always available

@@ -5,15 +5,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc/DocInterfaces.h"
 #include "doc/ShotInterfaces.h"
+#include "doc/UndoStack.h"
 #include "model/CItemList.h"
 #include "model/CSequence.h"
 
 class CAllControlsSheet;
 class CShot;
+class KeyframeEdit;
 class Prompt;
+struct SequenceFields;
 
 // The single document of the program: the sequence list and the current sequence,
 // the shot list, the hyperlink presets, the HPV file's path and the modified state.
@@ -33,6 +37,8 @@ public:
         "The list of sequences is empty. You wouldn't save 0-length data, would you ?";
     static constexpr const char* kSequenceNowEmptyMessage =
         "Please note the current sequence is now empty.";
+    static constexpr const char* kRecordingRun = "recording";
+    static constexpr const char* kTrackingRun = "tracking";
 
     explicit CMovieDoc(Prompt& prompt);
     virtual ~CMovieDoc();
@@ -53,9 +59,14 @@ public:
     void SetCurrentSequence(CSequence* sequence) { m_pCurrentSequence = sequence; }
     CItemList& GetSequences() const { return *m_pSequences; }
     // Stores the rectangle drawn at frame into the current sequence; previous is the
-    // frame stored last in this recording run, -1 for the first one.
+    // frame stored last in this recording run, -1 for the first one. A run is undone
+    // as one change, named by runName.
     void RecordKeyframe(int32_t frame, int32_t previous, int32_t x1, int32_t y1, int32_t x2,
-                        int32_t y2);
+                        int32_t y2, const char* runName = kRecordingRun);
+    // Removes the current sequence's keyframe at frame; false when it has none there.
+    bool DeleteKeyframe(int32_t frame);
+    // The current sequence's effect, as the effects menu sets it.
+    void SetSequenceEffect(int32_t effect);
     bool MoveToFirstSequence();
     bool MoveToNextSequence();
     // "sequence " and the zero-padded count, bumped past names already taken.
@@ -105,9 +116,34 @@ public:
     int32_t GetShotCount() const;
     CShot* ShotAt(int32_t index) const;
 
+    // --- Undo and redo ---------------------------------------------------------------
+    // Takes back the last change of the sequences (makes the last one taken back
+    // again); a recording or tracking run under way ends first.
+    void OnUndo();
+    void OnRedo();
+    const UndoStack& GetUndoStack() const { return m_undo; }
+    // Grows with every change of the sequences, of the current sequence and of the
+    // document as a whole: what shows them redraws when it differs from the last value
+    // drawn.
+    uint64_t GetRevision() const { return m_nRevision; }
+
+    // What the commands of the undo stack do to the document. A sequence taken out of
+    // the list leaves the selector, and the current sequence when it was that one.
+    std::unique_ptr<CSequence> TakeSequence(CSequence* sequence);
+    // Puts a sequence at a position of the list and its name into the selector.
+    void PutSequence(int32_t index, std::unique_ptr<CSequence> sequence);
+    // Makes the sequence current and selects it, as a choice in the selector does; a
+    // sequence not in the list picks the selector's first entry.
+    void ShowSequence(CSequence* sequence);
+    void ApplySequenceFields(CSequence* sequence, const SequenceFields& fields);
+    void AddHyperlinkPreset(const std::string& address);
+    void RemoveHyperlinkPreset(const std::string& address);
+
     // --- Document state and commands -----------------------------------------------
+    // false: the sequences as they are now are the saved ones; true: the document
+    // counts as modified until the next save, whatever is undone.
     void SetModified(bool bModified);
-    bool IsModified() const { return m_bSequencesModified; }
+    bool IsModified() const { return !m_undo.IsClean(); }
     std::string GetTitle() const;
     // Asks about unsaved sequences; false when the user cancelled.
     bool SaveModified();
@@ -154,6 +190,21 @@ protected:
     // bRemoved picks and tells when the sequence is left empty.
     bool ConfirmTrim(int32_t frame, const std::string& question,
                      const std::function<bool(int32_t)>& bRemoved);
+    // Removes the keyframes at these frames (in increasing order) as one edit; null
+    // when there are none.
+    std::unique_ptr<KeyframeEdit> RemoveKeyframes(CSequence* sequence,
+                                                  const std::vector<int32_t>& frames,
+                                                  const char* text);
+    // Appends an empty sequence and makes it current, leaving the modified state to
+    // the caller.
+    CSequence* AppendSequence();
+    // Appends and names a new sequence as "New sequence" does; the command that takes
+    // it back, or null when none could be made.
+    std::unique_ptr<UndoCommand> AddNewSequence();
+    // Adds a change that is made to the undo stack and shows it.
+    void PushChange(std::unique_ptr<UndoCommand> command, bool bOpen = false);
+    // Every change of the sequences ends here: the revision and the title follow it.
+    void SequencesChanged();
     // Position of the shot with this pane entry; CItemList::kNone without one.
     int32_t FindShot(ShotItem item) const;
     // Whether name, when not oldName, is the name of some sequence.
@@ -165,6 +216,8 @@ protected:
     ISequenceSelector* Selector() const {
         return m_pFrame ? m_pFrame->GetSequenceSelector() : nullptr;
     }
+    // Undo or redo one step, then shows the sequence whose keyframes changed.
+    void StepUndoStack(bool bUndo);
 
     Prompt& m_prompt;
     IDocView* m_pView = nullptr;
@@ -175,7 +228,9 @@ protected:
     std::unique_ptr<CItemList> m_pSequences;
     std::unique_ptr<CItemList> m_pShots;
     std::unique_ptr<CItemList> m_pHyperlinkPresets;
-    bool m_bSequencesModified = false;
+    // Its clean state is the document's unmodified state.
+    UndoStack m_undo;
+    uint64_t m_nRevision = 0;
     bool m_bHasFilePath = false;
     CSequence* m_pSavedSequence = nullptr;
     std::string m_strFilePath = kDefaultFileName;

@@ -84,6 +84,7 @@ void CMovieDoc::ReadSequenceFile(const std::string& path) { ReadSequenceFile(pat
 void CMovieDoc::ReadSequenceFile(const std::string& path, int fd) {
     m_strFilePath = path;
     m_bHasFilePath = true;
+    m_undo.Clear();
     m_pSequences->RemoveAll();
     m_pCurrentSequence = nullptr;
     DocReadTarget target(*this);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doc/CMovieDoc.h"
+#include "doc/KeyframeEdit.h"
 #include "model/KeyframeThinning.h"
 #include "platform/Prompt.h"
 
@@ -61,15 +62,7 @@ void CMovieDoc::OptimiseSequence(bool bReport) {
         return;
     }
 
-    // Removing keyframes one by one from the vector would cost a move of the tail each
-    // time; the dropped set is decided first and removed in a single pass instead.
-    const std::vector<int32_t> dropped = FramesToThinOut(*sequence);
-    if (!dropped.empty()) {
-        sequence->RemoveIf([&dropped](const CNamedItem& keyframe) {
-            return std::binary_search(dropped.begin(), dropped.end(), keyframe.GetNumber());
-        });
-        SetModified(true);
-    }
+    PushChange(RemoveKeyframes(sequence, FramesToThinOut(*sequence), "optimise"));
 
     if (bReport) {
         const long after = sequence->GetCount();
@@ -86,16 +79,18 @@ void CMovieDoc::OnOptimiseAll() {
         m_prompt.Message("No optimisation since there is no sequence.");
         return;
     }
-    CSequence* remembered = m_pCurrentSequence;
     long before = 0;
     long after = 0;
+    auto change = std::make_unique<UndoGroup>("optimise all");
     for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
-        m_pCurrentSequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
-        before += m_pCurrentSequence->GetCount();
-        OptimiseSequence(false);
-        after += m_pCurrentSequence->GetCount();
+        auto* sequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
+        before += sequence->GetCount();
+        if (auto edit = RemoveKeyframes(sequence, FramesToThinOut(*sequence), "optimise")) {
+            change->Add(std::move(edit));
+        }
+        after += sequence->GetCount();
     }
-    m_pCurrentSequence = remembered;
+    if (!change->IsEmpty()) PushChange(std::move(change));
     m_prompt.Message(Format(
         "There were overall sequences %ld keyframes, and now there are %ld. Thus a gain of %4.2f "
         "percent.",
@@ -109,13 +104,18 @@ void CMovieDoc::ThinSequences(int32_t tolerance, bool bAll) {
     }
     long before = 0;
     long removed = 0;
+    auto change = std::make_unique<UndoGroup>("optimise within");
     for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
         auto* sequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
         if (!bAll && sequence != m_pCurrentSequence) continue;
         before += sequence->GetCount();
-        removed += ThinSequence(sequence, tolerance);
+        const std::vector<int32_t> frames = FramesToThin(*sequence, tolerance);
+        removed += static_cast<long>(frames.size());
+        if (auto edit = RemoveKeyframes(sequence, frames, "optimise within")) {
+            change->Add(std::move(edit));
+        }
     }
-    if (removed != 0) SetModified(true);
+    if (!change->IsEmpty()) PushChange(std::move(change));
     m_prompt.Message(Format("%ld keyframes removed, gain %4.2f percent.", removed,
                             GainPercent(before, before - removed)));
 }
@@ -141,12 +141,20 @@ bool CMovieDoc::AddInterpolatedKeyframe(int32_t frame) {
 bool CMovieDoc::ConfirmTrim(int32_t frame, const std::string& question,
                             const std::function<bool(int32_t)>& bRemoved) {
     if (m_prompt.MessageBox(question, Prompt::Buttons::YesNo) != Prompt::Answer::Yes) return false;
+    CSequence* sequence = m_pCurrentSequence;
+    auto edit = std::make_unique<KeyframeEdit>("trim", sequence);
+    edit->Touch(frame);
+    for (int32_t i = 0; i < sequence->GetCount(); ++i) {
+        const int32_t keyframe = sequence->KeyframeAt(i)->GetNumber();
+        if (bRemoved(keyframe)) edit->Touch(keyframe);
+    }
     // The hotspot keeps its place at the sequence's new end.
     AddInterpolatedKeyframe(frame);
-    SetModified(true);
-    m_pCurrentSequence->RemoveIf(
+    sequence->RemoveIf(
         [&bRemoved](const CNamedItem& keyframe) { return bRemoved(keyframe.GetNumber()); });
-    if (m_pCurrentSequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
+    edit->Close();
+    PushChange(std::move(edit));
+    if (sequence->IsEmpty()) m_prompt.Message(kSequenceNowEmptyMessage);
     return true;
 }
 

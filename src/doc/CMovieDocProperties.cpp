@@ -5,6 +5,7 @@
 #include "doc/CAllControlsSheet.h"
 #include "doc/CMovieDoc.h"
 #include "doc/CommandIds.h"
+#include "doc/SequenceCommands.h"
 
 namespace {
 
@@ -59,15 +60,20 @@ void CMovieDoc::OnSequenceProperties() {
 
 void CMovieDoc::ApplySequenceProperties(const CAllControlsSheet& sheet, CSequence* sequence,
                                         const std::string& oldName) {
+    // The change is undone as one, even where it leaves the fields as they were (an
+    // emptied description box counts as a change but keeps the description).
+    SequenceFields before = SequenceFields::Of(*sequence);
+    bool bChanged = false;
+    std::optional<std::string> addedPreset;
     // New sequences take the box's state from now on.
     const bool bSaveInterpolated = sheet.m_renamePage.GetSaveInterpolated();
     if (m_pView) m_pView->SetDefaultSaveInterpolated(bSaveInterpolated);
-    if ((sequence->m_bSaveInterpolated != 0) != bSaveInterpolated) SetModified(true);
+    if ((sequence->m_bSaveInterpolated != 0) != bSaveInterpolated) bChanged = true;
     sequence->m_bSaveInterpolated = bSaveInterpolated ? 1 : 0;
 
     // An emptied box keeps the stored description.
     const std::string& description = sheet.m_renamePage.GetDescription();
-    if (description != sequence->m_strDescription) SetModified(true);
+    if (description != sequence->m_strDescription) bChanged = true;
     if (!description.empty()) sequence->m_strDescription = description;
 
     const CHypermediaPage& link = sheet.m_hypermediaPage;
@@ -78,40 +84,46 @@ void CMovieDoc::ApplySequenceProperties(const CAllControlsSheet& sheet, CSequenc
         if (frame >= 0 && frame < frameCount) {
             // Turning a URL link into a jump to the frame it already held is a change too.
             if (frame != sequence->m_nSeekFrame || sequence->m_nLinkType != CSequence::kSeekLink) {
-                SetModified(true);
+                bChanged = true;
             }
             sequence->SetSeekLink(static_cast<int32_t>(frame));
         }
     } else {
         // An empty address keeps the stored link; a new one is offered from now on.
         const std::string& url = link.GetURL();
-        if (url != sequence->m_strURL) SetModified(true);
+        if (url != sequence->m_strURL) bChanged = true;
         if (!url.empty()) {
-            if (sequence->m_nLinkType != CSequence::kUrlLink) SetModified(true);
+            if (sequence->m_nLinkType != CSequence::kUrlLink) bChanged = true;
             sequence->SetUrlLink(url);
             const int32_t cursor = m_pHyperlinkPresets->GetCursorIndex();
             const bool bKnown = m_pHyperlinkPresets->FindByName(url);
             m_pHyperlinkPresets->SetCursorIndex(cursor);
             if (!bKnown) {
-                m_pHyperlinkPresets->AddTail(std::make_unique<CNamedItem>(url));
-                SetModified(true);
+                AddHyperlinkPreset(url);
+                addedPreset = url;
+                bChanged = true;
             }
         }
     }
 
     const int32_t effect = sheet.m_effectPage.GetIndex();
-    if (effect != sequence->m_nEffect) SetModified(true);
+    if (effect != sequence->m_nEffect) bChanged = true;
     sequence->m_nEffect = effect;
     if (m_pView) m_pView->SelectEffect(cmd::kEffectFirst + effect);
 
     // A blank name is ignored.
     const std::string& name = sheet.m_renamePage.GetName();
     ISequenceSelector* selector = Selector();
-    if (!selector || name == oldName || IsBlank(name)) return;
-    selector->DeleteIndex(selector->GetSelectedIndex());
-    selector->SelectIndex(0);
-    selector->AddEntry(name);
-    selector->SelectEntry(name);
-    SetModified(true);
-    sequence->SetName(name);
+    if (selector && name != oldName && !IsBlank(name)) {
+        selector->DeleteIndex(selector->GetSelectedIndex());
+        selector->SelectIndex(0);
+        selector->AddEntry(name);
+        selector->SelectEntry(name);
+        bChanged = true;
+        sequence->SetName(name);
+    }
+    if (!bChanged) return;
+    PushChange(std::make_unique<SequenceEdit>(*this, "sequence properties", sequence,
+                                              std::move(before), SequenceFields::Of(*sequence),
+                                              std::move(addedPreset)));
 }

@@ -1,30 +1,69 @@
 // The sequence store and the hotspot of the current sequence.
+#include <algorithm>
 #include <cstdio>
 
 #include "doc/CMovieDoc.h"
+#include "doc/KeyframeEdit.h"
 
-CSequence* CMovieDoc::CreateSequence() {
+CSequence* CMovieDoc::AppendSequence() {
     auto sequence = std::make_unique<CSequence>();
     CSequence* created = sequence.get();
     if (!m_pSequences->AddTail(std::move(sequence))) return nullptr;
     m_pCurrentSequence = created;
-    SetModified(true);
+    return created;
+}
+
+CSequence* CMovieDoc::CreateSequence() {
+    CSequence* created = AppendSequence();
+    if (created) SetModified(true);
     return created;
 }
 
 void CMovieDoc::RecordKeyframe(int32_t frame, int32_t previous, int32_t x1, int32_t y1,
-                               int32_t x2, int32_t y2) {
+                               int32_t x2, int32_t y2, const char* runName) {
     CSequence* sequence = m_pCurrentSequence;
     if (!sequence) return;
+    // The frames of one run join one edit, which stays open until the run ends or
+    // anything else happens to the document.
+    auto* run = dynamic_cast<KeyframeEdit*>(m_undo.OpenCommand());
+    if (previous == -1 || !run || run->Sequence() != sequence) {
+        auto edit = std::make_unique<KeyframeEdit>(runName, sequence);
+        run = edit.get();
+        m_undo.Push(std::move(edit), true);
+    }
+    const auto [first, last] = sequence->RangeBetween(previous, frame);
+    run->TouchPositions(first, last);
+    run->Touch(frame);
+
     sequence->RemoveBetween(previous, frame);
-    SetModified(true);
     if (sequence->FindByNumber(frame)) {
         sequence->SetCurrentRect(x1, y1, x2, y2);
-        return;
+    } else {
+        auto keyframe = std::make_unique<CKeyframe>(frame);
+        keyframe->SetRect(x1, y1, x2, y2);
+        sequence->AddKeyframe(std::move(keyframe));
     }
-    auto keyframe = std::make_unique<CKeyframe>(frame);
-    keyframe->SetRect(x1, y1, x2, y2);
-    sequence->AddKeyframe(std::move(keyframe));
+    SequencesChanged();
+}
+
+bool CMovieDoc::DeleteKeyframe(int32_t frame) {
+    if (!m_pCurrentSequence || !m_pCurrentSequence->RectAt(frame)) return false;
+    PushChange(RemoveKeyframes(m_pCurrentSequence, {frame}, "delete keyframe"));
+    return true;
+}
+
+std::unique_ptr<KeyframeEdit> CMovieDoc::RemoveKeyframes(CSequence* sequence,
+                                                         const std::vector<int32_t>& frames,
+                                                         const char* text) {
+    if (frames.empty()) return nullptr;
+    auto edit = std::make_unique<KeyframeEdit>(text, sequence);
+    for (int32_t frame : frames) edit->Touch(frame);
+    // One pass over the keyframes, however many go.
+    sequence->RemoveIf([&frames](const CNamedItem& keyframe) {
+        return std::binary_search(frames.begin(), frames.end(), keyframe.GetNumber());
+    });
+    edit->Close();
+    return edit;
 }
 
 bool CMovieDoc::MoveToFirstSequence() {

@@ -18,6 +18,8 @@ constexpr int kOptimiseAll = 32811;
 constexpr int kOptimiseCurrent = 32812;
 constexpr int kOptimiseWithin = 32830;
 constexpr int kFrameNumberBox = 1005;
+constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 
 // Video commands, forwarded by the document to the video view.
 constexpr int kOpenVideo = 57601;
@@ -49,6 +51,9 @@ constexpr int kAddBookmark = 32792;
 constexpr int kRemoveBookmark = 32810;
 constexpr int kExportRealG2 = 32820;
 constexpr int kExportAvi = 32821;
+constexpr int kPreviousKeyframe = 32835;
+constexpr int kNextKeyframe = 32836;
+constexpr int kDeleteKeyframe = 32837;
 
 // Dynamic ranges (inclusive).
 constexpr int kBookmarkFirst = 35000;

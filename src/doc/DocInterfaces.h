@@ -39,6 +39,10 @@ public:
     // Video commands of the document's table are forwarded here by id.
     virtual void OnVideoCommand(int commandId) = 0;
     virtual void OnUpdateVideoCommand(int commandId, CommandUpdate* update) = 0;
+    // Ends a recording or tracking run under way, keeping what it stored.
+    virtual void EndKeyframeRuns() {}
+    // The sequences changed other than through the view: the picture shows it.
+    virtual void RedrawHotspot() {}
 };
 
 // The main frame's sequence selector: a drop-down list kept sorted alphabetically

@@ -70,6 +70,30 @@ bool CItemList::RemoveCurrent() {
     return true;
 }
 
+bool CItemList::InsertAt(int32_t index, std::unique_ptr<CNamedItem> item) {
+    if (!item) return false;
+    index = std::clamp(index, 0, GetCount());
+    m_items.insert(m_items.begin() + index, std::move(item));
+    if (m_nCursor != kNone && m_nCursor >= index) ++m_nCursor;
+    if (m_items.size() == 1) m_nCursor = 0;
+    return true;
+}
+
+std::unique_ptr<CNamedItem> CItemList::TakeAt(int32_t index) {
+    if (index < 0 || index >= GetCount()) return nullptr;
+    std::unique_ptr<CNamedItem> item = std::move(m_items[static_cast<std::size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+    if (m_nCursor > index) --m_nCursor;
+    if (m_nCursor >= GetCount()) m_nCursor = kNone;
+    return item;
+}
+
+int32_t CItemList::IndexOf(const CNamedItem* item) const {
+    auto it = std::find_if(m_items.begin(), m_items.end(),
+                           [item](const auto& owned) { return owned.get() == item; });
+    return it == m_items.end() ? kNone : static_cast<int32_t>(it - m_items.begin());
+}
+
 bool CItemList::RemoveAll() {
     m_items.clear();
     m_nCursor = kNone;

@@ -54,6 +54,13 @@ public:
     // Destroys the record at the cursor; the cursor moves to the following record,
     // none when it was the last.
     bool RemoveCurrent();
+    // Puts a record at a position (clamped to the list) and takes the record at a
+    // position out without destroying it; the cursor stays on its record, and moves to
+    // the following one (none after the last) when its own record is taken.
+    bool InsertAt(int32_t index, std::unique_ptr<CNamedItem> item);
+    std::unique_ptr<CNamedItem> TakeAt(int32_t index);
+    // Position of a record of this list; kNone for any other.
+    int32_t IndexOf(const CNamedItem* item) const;
     bool RemoveAll();
     // Destroys every record for which the predicate holds, in one pass; the cursor
     // becomes none. Returns how many were removed.

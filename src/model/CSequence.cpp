@@ -1,6 +1,8 @@
 #include "model/CSequence.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "model/Interpolation.h"
@@ -62,14 +64,57 @@ int32_t CSequence::CountUpTo(int32_t frame) const {
     return LowerBound(frame + 1);
 }
 
+namespace {
+
+// Whether frames lie strictly between a and b; a == -1 stands for no previous frame.
+bool HasFramesBetween(int32_t a, int32_t b) {
+    return a != -1 && std::abs(int64_t{a} - b) > 1;
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> CSequence::RangeBetween(int32_t a, int32_t b) const {
+    if (!HasFramesBetween(a, b)) return {0, 0};
+    int32_t first = CountUpTo(std::min(a, b));
+    int32_t last = LowerBound(std::max(a, b));
+    return {first, std::max(first, last)};
+}
+
 void CSequence::RemoveBetween(int32_t a, int32_t b) {
-    if (a == -1 || a == b) return;
-    int64_t lo = std::min(a, b);
-    int64_t hi = std::max(a, b);
-    if (hi - lo == 1) return;
-    int32_t first = CountUpTo(static_cast<int32_t>(lo));
-    int32_t last = LowerBound(static_cast<int32_t>(hi));
-    if (first < last) m_items.erase(m_items.begin() + first, m_items.begin() + last);
+    if (!HasFramesBetween(a, b)) return;
+    auto [first, last] = RangeBetween(a, b);
+    m_items.erase(m_items.begin() + first, m_items.begin() + last);
+    m_nCursor = kNone;
+}
+
+std::optional<HotspotRect> CSequence::RectAt(int32_t frame) const {
+    const int32_t index = LowerBound(frame);
+    if (index >= GetCount() || GetAt(index)->GetNumber() != frame) return std::nullopt;
+    HotspotRect rect;
+    KeyframeAt(index)->GetRect(&rect.nX1, &rect.nY1, &rect.nX2, &rect.nY2);
+    return rect;
+}
+
+void CSequence::SetKeyframesAt(const std::vector<KeyframeSlot>& slots) {
+    // A new vector of the same records: one pass whatever the number of slots, where
+    // inserting and erasing one by one would move the tail each time.
+    std::vector<std::unique_ptr<CNamedItem>> merged;
+    merged.reserve(m_items.size() + slots.size());
+    auto next = m_items.begin();
+    for (const KeyframeSlot& slot : slots) {
+        while (next != m_items.end() && (*next)->GetNumber() < slot.nFrame) {
+            merged.push_back(std::move(*next++));
+        }
+        std::unique_ptr<CNamedItem> keyframe;
+        if (next != m_items.end() && (*next)->GetNumber() == slot.nFrame) keyframe = std::move(*next++);
+        if (!slot.rect) continue;  // the keyframe there, if any, goes
+        if (!keyframe) keyframe = std::make_unique<CKeyframe>(slot.nFrame);
+        const HotspotRect& rect = *slot.rect;
+        static_cast<CKeyframe*>(keyframe.get())->SetRect(rect.nX1, rect.nY1, rect.nX2, rect.nY2);
+        merged.push_back(std::move(keyframe));
+    }
+    std::move(next, m_items.end(), std::back_inserter(merged));
+    m_items = std::move(merged);
     m_nCursor = kNone;
 }
 

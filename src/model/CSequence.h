@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/CItemList.h"
 #include "model/CKeyframe.h"
@@ -15,6 +18,13 @@ struct HotspotRect {
     int32_t nX2 = 0;
     int32_t nY2 = 0;
     bool operator==(const HotspotRect&) const = default;
+};
+
+// What a frame of a sequence holds: a keyframe's rectangle, or nothing.
+struct KeyframeSlot {
+    int32_t nFrame = 0;
+    std::optional<HotspotRect> rect;
+    bool operator==(const KeyframeSlot&) const = default;
 };
 
 // A named track of keyframes, kept in strictly increasing frame order with at most
@@ -38,6 +48,15 @@ public:
     int32_t CountUpTo(int32_t frame) const;
     // Removes the keyframes strictly between a and b; a == -1 means no previous frame.
     void RemoveBetween(int32_t a, int32_t b);
+    // Positions [first, last) of the keyframes that RemoveBetween(a, b) removes.
+    std::pair<int32_t, int32_t> RangeBetween(int32_t a, int32_t b) const;
+
+    // The rectangle of the keyframe at exactly this frame; the cursor stays.
+    std::optional<HotspotRect> RectAt(int32_t frame) const;
+    // Puts each slot's state at its frame in one pass over the keyframes: a keyframe
+    // with that rectangle, or none. Slots come in strictly increasing frame order. The
+    // cursor becomes none.
+    void SetKeyframesAt(const std::vector<KeyframeSlot>& slots);
 
     // True when a keyframe sits at exactly this frame; the cursor is then on it.
     bool HasKeyframeAt(int32_t frame);

@@ -137,19 +137,28 @@ std::vector<int32_t> KeyframesToKeep(const std::vector<TrackPoint>& points, int3
     return kept;
 }
 
+std::vector<int32_t> FramesToThin(const CSequence& sequence, int32_t tolerance) {
+    const std::vector<int32_t> kept = KeyframesToKeep(TrackPointsOf(sequence), tolerance);
+    std::vector<int32_t> dropped;
+    dropped.reserve(static_cast<std::size_t>(sequence.GetCount()) - kept.size());
+    auto nextKept = kept.begin();
+    for (int32_t index = 0; index < sequence.GetCount(); ++index) {
+        if (nextKept != kept.end() && *nextKept == index) {
+            ++nextKept;
+        } else {
+            dropped.push_back(sequence.KeyframeAt(index)->GetNumber());
+        }
+    }
+    return dropped;
+}
+
 int32_t ThinSequence(CSequence* sequence, int32_t tolerance) {
-    const std::vector<int32_t> kept = KeyframesToKeep(TrackPointsOf(*sequence), tolerance);
-    const int32_t removed = sequence->GetCount() - static_cast<int32_t>(kept.size());
-    if (removed == 0) return 0;
-    // Keyframes are kept by position: each one's frame is checked against the kept
-    // frames in one forward pass.
-    std::vector<int32_t> keptFrames;
-    keptFrames.reserve(kept.size());
-    for (int32_t index : kept) keptFrames.push_back(sequence->KeyframeAt(index)->GetNumber());
-    sequence->RemoveIf([&keptFrames](const CNamedItem& keyframe) {
-        return !std::binary_search(keptFrames.begin(), keptFrames.end(), keyframe.GetNumber());
+    const std::vector<int32_t> dropped = FramesToThin(*sequence, tolerance);
+    if (dropped.empty()) return 0;
+    // One forward pass, however many go.
+    return sequence->RemoveIf([&dropped](const CNamedItem& keyframe) {
+        return std::binary_search(dropped.begin(), dropped.end(), keyframe.GetNumber());
     });
-    return removed;
 }
 
 int64_t LargestDeviation(CSequence& original, CSequence& other) {

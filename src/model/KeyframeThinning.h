@@ -24,6 +24,9 @@ std::vector<TrackPoint> TrackPointsOf(const CSequence& sequence);
 // count, in O(n log n) time for n keyframes recorded at every frame.
 std::vector<int32_t> KeyframesToKeep(const std::vector<TrackPoint>& points, int32_t tolerance);
 
+// Frames of the keyframes the tolerance lets go, in increasing order.
+std::vector<int32_t> FramesToThin(const CSequence& sequence, int32_t tolerance);
+
 // Removes the keyframes the tolerance lets go; returns how many were removed.
 int32_t ThinSequence(CSequence* sequence, int32_t tolerance);
 

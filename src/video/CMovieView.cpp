@@ -231,6 +231,9 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
          }},
         {cmd::kRecord, [](CMovieView& view) { view.ToggleRecording(); }},
         {cmd::kTrack, [](CMovieView& view) { view.ToggleTracking(); }},
+        {cmd::kPreviousKeyframe, [](CMovieView& view) { view.GoToKeyframe(-1); }},
+        {cmd::kNextKeyframe, [](CMovieView& view) { view.GoToKeyframe(1); }},
+        {cmd::kDeleteKeyframe, [](CMovieView& view) { view.DeleteKeyframeHere(); }},
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
         {cmd::kViewTimecode, [](CMovieView& view) { view.ToggleTimecode(); }},
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
@@ -284,6 +287,11 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
             break;
         case cmd::kSound:
             update->text = m_bSound ? "Disable Sound" : "Enable Sound";
+            break;
+        case cmd::kPreviousKeyframe:
+        case cmd::kNextKeyframe:
+        case cmd::kDeleteKeyframe:
+            update->bEnabled = m_bVideoLoaded;
             break;
         default:
             if (IsBookmarkCommand(commandId)) {

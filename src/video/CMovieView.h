@@ -260,6 +260,15 @@ public:
     bool IsTracking() const { return m_pTrackingRun != nullptr; }
     void SetTrackerKind(TrackerKind kind) { m_trackerKind = kind; }
 
+    // --- Keyframes ---------------------------------------------------------------------
+    // Goes to the current sequence's nearest keyframe after (direction 1) or before
+    // (-1) the current frame; nothing happens past the last or before the first.
+    void GoToKeyframe(int direction);
+    // Deletes the current sequence's keyframe at the current frame, if it has one.
+    void DeleteKeyframeHere();
+    void EndKeyframeRuns() override;
+    void RedrawHotspot() override;
+
     // --- Document side ---------------------------------------------------------------
     void SelectEffect(int commandId) override;
     bool GetDefaultSaveInterpolated() const override { return m_bDefaultSaveInterpolated; }

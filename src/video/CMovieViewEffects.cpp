@@ -40,9 +40,12 @@ void CMovieView::SelectEffect(int commandId) {
     m_bShotEngineReset = IsShotEngineSelected();
     CSequence* sequence = m_doc.GetCurrentSequence();
     if (!m_bShotEngineReset && sequence) {
-        const bool bChanged = sequence->m_nEffect != m_nSelectedEffect;
-        sequence->m_nEffect = m_nSelectedEffect;
-        if (m_bVideoLoaded && bChanged) m_doc.SetModified(true);
+        // A choice with a video open is a change of the sequence that can be undone.
+        if (m_bVideoLoaded) {
+            m_doc.SetSequenceEffect(m_nSelectedEffect);
+        } else {
+            sequence->m_nEffect = m_nSelectedEffect;
+        }
     }
     Redraw();
 }

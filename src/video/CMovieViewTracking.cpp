@@ -82,7 +82,7 @@ void CMovieView::OnTrackingEvents() {
             case TrackEvent::Kind::Frame: {
                 const HotspotRect rect = event.Keyframe();
                 m_doc.RecordKeyframe(event.nFrame, m_nLastTrackedFrame, rect.nX1, rect.nY1,
-                                     rect.nX2, rect.nY2);
+                                     rect.nX2, rect.nY2, CMovieDoc::kTrackingRun);
                 m_nLastTrackedFrame = event.nFrame;
                 m_fHotspotX = event.fX1;
                 m_fHotspotY = event.fY1;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CAboutDialog.h"
+#include "app/CKeyframeList.h"
 #include "app/CMainFrame.h"
 #include "app/CMovieApp.h"
 #include "app/CShotView.h"
@@ -99,7 +101,13 @@ TEST_F(AppTest, StartsWithTheWindowTheViewsAndOneSequence) {
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
     EXPECT_EQ(m_frame->Splitter()->widget(0), m_app->GetMovieView());
-    EXPECT_EQ(m_frame->Splitter()->widget(1), m_app->GetShotView());
+    // The right-hand pane holds the shots and the keyframes, a tab each.
+    auto* sidePane = qobject_cast<QTabWidget*>(m_frame->Splitter()->widget(1));
+    ASSERT_NE(sidePane, nullptr);
+    EXPECT_EQ(sidePane->widget(0), m_app->GetShotView());
+    EXPECT_EQ(sidePane->tabText(0).toStdString(), "Shots");
+    EXPECT_EQ(sidePane->widget(1), m_app->GetKeyframeList());
+    EXPECT_EQ(sidePane->tabText(1).toStdString(), "Keyframes");
     EXPECT_EQ(m_app->GetShotView()->model()->index(0, 0).data().toString().toStdString(), "Shot list");
     EXPECT_EQ(m_app->GetControlBar(), m_frame->ControlBar());
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");

@@ -54,11 +54,12 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
           "Real G2 =32820", "AVI=32821", "Web page...=32822", "&Close sequence file=57602",
           "Close and E&xit\tAlt-F4=57665"}},
         {"&Edit",
-         {"Set Mark-IN\tShift-PgUP=32775", "Set Mark-OUT\tShift-PgDOWN=32776",
+         {"&Undo=57643", "&Redo=57644", "Set Mark-IN\tShift-PgUP=32775", "Set Mark-OUT\tShift-PgDOWN=32776",
           "Reset Mark-IN\tCtrl-PgUP=32777", "Reset Mark-OUT\tCtrl-PgDOWN=32778",
           "Go Mark-IN\tPgUP=32779", "Go Mark-OUT\tPgDOWN=32780", "New sequence\tCtrl-N=32784",
           "Rename sequence\tCtrl-R=32785", "Delete sequence\tCtrl-D=32787",
-          "Start/Stop record\tEnter=32782", "Track\tT=32831"}},
+          "Start/Stop record\tEnter=32782", "Track\tT=32831", "Previous keyframe=32835",
+          "Next keyframe=32836", "Delete keyframe=32837"}},
         {"&Video",
          {"Play\tCtrl-Space=32771", "Pause\tCtrl-Space=32772", "Stop=32773", "Loops\tEsc=32791"}},
         {"Bookmarks", {"Add bookmark\tF2=32792"}},
@@ -123,6 +124,14 @@ TEST_F(MenuStructureTest, EveryAcceleratorSendsItsCommand) {
         {Qt::ALT | Qt::Key_Return, 32797},
         {QKeyCombination(Qt::Key_Space), 32774},
         {QKeyCombination(Qt::Key_T), 32831},
+        {Qt::CTRL | Qt::Key_Z, 57643},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, 57644},
+        {Qt::CTRL | Qt::Key_Y, 57644},
+        {QKeyCombination(Qt::Key_Comma), 32835},
+        {Qt::ALT | Qt::Key_Left, 32835},
+        {QKeyCombination(Qt::Key_Period), 32836},
+        {Qt::ALT | Qt::Key_Right, 32836},
+        {Qt::SHIFT | Qt::Key_Delete, 32837},
     };
     m_frame->show();
     QApplication::setActiveWindow(m_frame.get());
@@ -156,7 +165,13 @@ TEST_F(MenuStructureTest, ToolbarsHoldTheirButtonsInOrder) {
         bool bCheckBox;
     };
     const std::vector<std::pair<int, std::vector<Button>>> expected = {
-        {148, {{32789, false}, {57601, false}, {57603, false}, {57602, false}}},
+        {148,
+         {{32789, false},
+          {57601, false},
+          {57603, false},
+          {57602, false},
+          {57643, false},
+          {57644, false}}},
         {149, {{32784, false}, {32813, false}, {32814, false}, {32785, false}, {32787, false}}},
         {150,
          {{32775, false},
