@@ -7,6 +7,7 @@
 #include "app/CAboutDialog.h"
 #include "app/CAviEncoderDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CRealEncoderDlg.h"
 #include "app/CShotView.h"
 #include "app/FrameCommandIds.h"
 #include "app/GraphEventWatcher.h"
@@ -60,6 +61,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
     m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
+    m_pMovieView->SetRealExportDialog(RunRealEncoderDialog);
     m_pFrame->CreateClient(m_pMovieView, m_pShotView);
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);

@@ -216,6 +216,7 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
         {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
         {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
+        {cmd::kExportRealG2, [](CMovieView& view) { view.ExportRealG2(); }},
         {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
     };
     for (const VideoCommand& command : kCommands) {

@@ -158,13 +158,13 @@ TEST_F(MovieViewTest, PlayPauseStopFollowThePlayState) {
 TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
     Open();
     for (int id : {cmd::kFullscreen, cmd::kDisplayModeFirst, cmd::kVideoProperties,
-                   cmd::kFilterList, cmd::kExportRealG2}) {
+                   cmd::kFilterList}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_FALSE(update.bEnabled) << id;
     }
     for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
-                   cmd::kExportAvi, cmd::kAddBookmark, cmd::kRemoveBookmark,
+                   cmd::kExportAvi, cmd::kExportRealG2, cmd::kAddBookmark, cmd::kRemoveBookmark,
                    cmd::kBookmarkFirst}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
