@@ -3,66 +3,22 @@
 // filters), MJPEG video and 22050 Hz stereo 16-bit PCM into an AVI file. Prints the
 // frames per second of both and their ratio (above 1: faster than ffmpeg).
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchClip.h"
 #include "export/AviExport.h"
 #include "export/ExportProject.h"
 #include "platform/GstRef.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace benchclip;
 
-constexpr int kFrames = 300;
-constexpr int kRounds = 3;
 constexpr const char* kVideoEncoder = "jpegenc";
-
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// Processor seconds used so far by this process (all its threads) or by its finished
-// children: on a shared machine a steadier measure of the work than the wall clock.
-double CpuSeconds(int who) {
-    rusage usage{};
-    ::getrusage(who, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-struct Timing {
-    double dWall = -1;
-    double dCpu = -1;
-};
-
-bool MakeClip(const std::string& path) {
-    return Run("gst-launch-1.0 -q -e videotestsrc num-buffers=" + std::to_string(kFrames) +
-               " pattern=smpte horizontal-speed=4 ! video/x-raw,width=1280,height=720,"
-               "framerate=30/1 ! videoconvert ! x264enc speed-preset=ultrafast bitrate=4000 "
-               "key-int-max=60 ! h264parse ! queue ! mp4mux name=mux ! filesink location=\"" +
-               path + "\" audiotestsrc num-buffers=" + std::to_string(kFrames * 48000 / 30 / 1024) +
-               " ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! voaacenc ! queue ! mux. "
-               ">/dev/null");
-}
-
-void WriteProject(const std::string& path, const std::string& clip) {
-    std::ofstream out(path, std::ios::binary);
-    out << "Reelmark HPV file\r\n-----------------------------\r\n\r\n" << clip << "\r\n";
-    const char* effects[] = {"Outline", "Pixelate", "Brighten"};
-    for (int i = 0; i < 3; ++i) {
-        out << "sequence=s" << i << "\r\ndescription=\r\nhypermedia_type=url\r\n"
-            << "hypermedia_action=https://www.example.com/\r\nvisual_effect=" << effects[i]
-            << "\r\n2\r\n0,," << 100 + 250 * i << ",100," << 300 + 250 * i << ",400\r\n"
-            << kFrames - 1 << ",," << 150 + 250 * i << ",500," << 350 + 250 * i << ",800\r\n";
-    }
-}
 
 Timing TimeOurs(const std::string& project, const std::string& target) {
     std::ostringstream messages;
@@ -76,11 +32,9 @@ Timing TimeOurs(const std::string& project, const std::string& target) {
     settings.strTargetPath = target;
     settings.strVideoCompressor = kVideoEncoder;
     AviExportContext context{loaded.Doc(), loaded.EffectRunner(), loaded.GetPrompt()};
-    const auto start = Clock::now();
-    const double cpu = CpuSeconds(RUSAGE_SELF);
+    const Stopwatch watch;
     const AviExportResult result = EncodeAvi(settings, context);
-    const Timing timing{std::chrono::duration<double>(Clock::now() - start).count(),
-                        CpuSeconds(RUSAGE_SELF) - cpu};
+    const Timing timing = watch.Ours();
     if (!result.bWritten || result.nFrames != kFrames) {
         std::printf("our export failed (%d frames): %s\n", result.nFrames, result.strDetail.c_str());
         return {};
@@ -89,25 +43,11 @@ Timing TimeOurs(const std::string& project, const std::string& target) {
 }
 
 Timing TimeFfmpeg(const std::string& clip, const std::string& target) {
-    std::string boxes;
-    for (int i = 0; i < 3; ++i) {
-        boxes += std::string(i ? "," : "") + "drawbox=x=" + std::to_string(160 + 320 * i) +
-                 ":y=108:w=256:h=216:color=white:t=3";
-    }
-    const auto start = Clock::now();
-    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-    if (!Run("ffmpeg -nostdin -y -v error -i \"" + clip + "\" -vf " + boxes +
+    const Stopwatch watch;
+    if (!Run("ffmpeg -nostdin -y -v error -i \"" + clip + "\" -vf " + DrawBoxes() +
              " -c:v mjpeg -c:a pcm_s16le -ar 22050 -ac 2 \"" + target + "\""))
         return {};
-    return {std::chrono::duration<double>(Clock::now() - start).count(),
-            CpuSeconds(RUSAGE_CHILDREN) - cpu};
-}
-
-double Median(const std::vector<Timing>& timings, double Timing::*field) {
-    std::vector<double> values;
-    for (const Timing& timing : timings) values.push_back(timing.*field);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return watch.Theirs();
 }
 
 }  // namespace
@@ -115,35 +55,14 @@ double Median(const std::vector<Timing>& timings, double Timing::*field) {
 int main() {
     ::setenv("REELMARK_FILTERS", OUR_FILTERS, 0);
     EnsureGstInitialised();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("reelmark-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string clip = (dir / "clip.mp4").string(), project = (dir / "p.hpv").string();
-    if (!MakeClip(clip)) {
-        std::printf("cannot make the clip\n");
-        return 1;
-    }
-    WriteProject(project, clip);
+    BenchFolder folder;
+    if (!folder.Ready()) return 1;
     // Alternate the two, so that both see the same load of a shared machine.
     std::vector<Timing> ours, theirs;
     for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(TimeOurs(project, (dir / "ours.avi").string()));
-        theirs.push_back(TimeFfmpeg(clip, (dir / "ffmpeg.avi").string()));
+        ours.push_back(TimeOurs(folder.Project(), folder.File("ours.avi")));
+        theirs.push_back(TimeFfmpeg(folder.Clip(), folder.File("ffmpeg.avi")));
     }
-    std::filesystem::remove_all(dir);
-    auto failed = [](const Timing& timing) { return timing.dWall < 0; };
-    if (std::any_of(ours.begin(), ours.end(), failed) ||
-        std::any_of(theirs.begin(), theirs.end(), failed))
-        return 1;
-    const double oursFps = kFrames / Median(ours, &Timing::dWall);
-    const double theirsFps = kFrames / Median(theirs, &Timing::dWall);
-    const double oursCpu = 1000 * Median(ours, &Timing::dCpu) / kFrames;
-    const double theirsCpu = 1000 * Median(theirs, &Timing::dCpu) / kFrames;
-    std::printf("AVI export, 1280x720 H.264 -> MJPEG (%s) + PCM, 3 effects, %d frames:\n",
-                kVideoEncoder, kFrames);
-    std::printf("  reelmark %.1f frames/s, ffmpeg %.1f frames/s, ratio %.2f (goal >= 1.0)\n",
-                oursFps, theirsFps, oursFps / theirsFps);
-    std::printf("  processor time per frame: reelmark %.1f ms, ffmpeg %.1f ms, ratio %.2f\n",
-                oursCpu, theirsCpu, theirsCpu / oursCpu);
-    return 0;
+    return Report(std::string("AVI export, 1280x720 H.264 -> MJPEG (") + kVideoEncoder + ") + PCM, 3 effects",
+                  ours, theirs);
 }

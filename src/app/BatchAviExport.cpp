@@ -117,12 +117,7 @@ int RunExportAvi(const std::vector<std::string>& args) {
     std::signal(SIGTERM, SIG_DFL);
     monitor.EndLine();
     if (!result.bWritten) {
-        std::cerr << avimsg::kFailed << '\n';
-        // The reason, unless the message above already gave it.
-        const std::vector<std::string>& said = project.Messages();
-        if (!result.strDetail.empty() &&
-            (said.empty() || said.back().find(result.strDetail) == std::string::npos))
-            std::cerr << "reelmark: " << result.strDetail << '\n';
+        PrintExportFailure(project, result.strDetail);
         return 1;
     }
     std::fprintf(stdout, "%s: %d frames\n", arguments.strTarget.c_str(), result.nFrames);

@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: reelmark --export-rm PROJECT.hpv OUT.rm [--size WxH] [--step K] "
     "[--image-quality 0-3] [--audio-quality 0-3]\n";
-constexpr int kMaxWidth = 1024;
-constexpr int kMaxHeight = 768;
 
 std::atomic<int> g_cancelRequests{0};
 
@@ -54,7 +52,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments
         if (arg == "--size") {
             std::pair<int, int> size;
             if (!ParseSize(value, &size) || size.first < 1 || size.second < 1 ||
-                size.first > kMaxWidth || size.second > kMaxHeight)
+                size.first > kRealMaxWidth || size.second > kRealMaxHeight)
                 return "--size takes WIDTHxHEIGHT from 1x1 to 1024x768, e.g. 320x240";
             parsed->size = size;
         } else if (arg == "--step") {
@@ -96,14 +94,7 @@ int RunExportRealG2(const std::vector<std::string>& args) {
                       << project.VideoPath() << ": " << error << '\n';
             return 1;
         }
-        state.nWidth = source.Width();
-        state.nHeight = source.Height();
-        if (state.nWidth > kMaxWidth || state.nHeight > kMaxHeight) {
-            const double scale = std::min(double(kMaxWidth) / state.nWidth,
-                                          double(kMaxHeight) / state.nHeight);
-            state.nWidth = std::max(1, int(state.nWidth * scale));
-            state.nHeight = std::max(1, int(state.nHeight * scale));
-        }
+        std::tie(state.nWidth, state.nHeight) = FitRealFrameSize(source.Width(), source.Height());
     }
     TerminalMonitor monitor;
     RealExportContext context{project.Doc(), project.EffectRunner(), project.GetPrompt(),
@@ -115,8 +106,7 @@ int RunExportRealG2(const std::vector<std::string>& args) {
     std::signal(SIGTERM, SIG_DFL);
     monitor.EndLine();
     if (!result.bWritten) {
-        std::cerr << realmsg::kFailed << '\n';
-        if (!result.strDetail.empty()) std::cerr << "reelmark: " << result.strDetail << '\n';
+        PrintExportFailure(project, result.strDetail);
         return 1;
     }
     std::fprintf(stdout, "%s: %d frames, %d image map shapes in %s.imap\n",

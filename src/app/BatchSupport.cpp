@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+
+#include "export/ExportProject.h"
 
 bool ParseSize(const std::string& text, std::pair<int, int>* size) {
     int width = 0, height = 0;
@@ -11,6 +14,13 @@ bool ParseSize(const std::string& text, std::pair<int, int>* size) {
     if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2) return false;
     *size = {width, height};
     return true;
+}
+
+void PrintExportFailure(const ExportProject& project, const std::string& detail) {
+    std::cerr << avimsg::kFailed << '\n';
+    const std::vector<std::string>& said = project.Messages();
+    if (!detail.empty() && (said.empty() || said.back().find(detail) == std::string::npos))
+        std::cerr << "reelmark: " << detail << '\n';
 }
 
 TerminalMonitor::TerminalMonitor() : m_bTerminal(::isatty(STDERR_FILENO) == 1) {}

@@ -5,9 +5,15 @@
 
 #include "export/AviExport.h"
 
+class ExportProject;
+
 // What the batch exports share: reading "WxH" and showing progress on the terminal.
 
 bool ParseSize(const std::string& text, std::pair<int, int>* size);
+
+// The end of a failed export on stderr: "Encoding failed...", then the reason unless
+// the project's last message already gave it.
+void PrintExportFailure(const ExportProject& project, const std::string& detail);
 
 // Progress on stderr: a bar that rewrites itself on a terminal, a line every tenth of
 // the way otherwise (logs stay short).

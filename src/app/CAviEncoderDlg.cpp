@@ -1,7 +1,5 @@
 #include "app/CAviEncoderDlg.h"
 
-#include <cstdio>
-
 #include "app/CAviSettingsDlg.h"
 #include "export/AviExport.h"
 #include "platform/Prompt.h"
@@ -28,27 +26,15 @@ void CAviEncoderDlg::OnEncode() {
     }
     bool bWritten = false;
     RunEncoding([&] { bWritten = EncodeAvi(); });
-    if (bWritten) {
-        char text[64];
-        const int needed = std::snprintf(text, sizeof text, avimsg::kCompleted, "");
-        std::string message(std::size_t(needed) + m_settings.strTargetPath.size(), '\0');
-        std::snprintf(message.data(), message.size() + 1, avimsg::kCompleted,
-                      m_settings.strTargetPath.c_str());
-        prompt.Message(message);
-    } else {
-        prompt.Message(avimsg::kFailed);
-    }
+    prompt.Message(bWritten ? CompletedMessage(avimsg::kCompleted, m_settings.strTargetPath)
+                            : avimsg::kFailed);
 }
 
 bool CAviEncoderDlg::EncodeAvi() {
     m_settings.llStartTime = 0;
     m_settings.llEndTime = -1;
-    AviExportContext context{
-        m_view.GetDocument(),
-        [this](Surface& frame, const EffectLibrary::Rect& rect, int number) {
-            m_view.ApplyEffect(&frame, rect, number, true);
-        },
-        m_view.GetPrompt(), this, CancelRequests()};
+    AviExportContext context{m_view.GetDocument(), ViewEffectRunner(m_view), m_view.GetPrompt(),
+                             this, CancelRequests()};
     return ::EncodeAvi(m_settings, context).bWritten;
 }
 
@@ -57,11 +43,15 @@ ExportSettings& ProgramExportSettings() {
     return settings;
 }
 
-void RunAviEncoderDialog(CMovieView& view) {
+ExportSettings& ProgramExportSettingsFor(const CMovieView& view) {
     ExportSettings& settings = ProgramExportSettings();
     settings.nWidth = view.GetVideoWidth();
     settings.nHeight = view.GetVideoHeight();
     settings.strSourcePath = view.GetVideoFileName();
-    CAviEncoderDlg dialog(view, settings, &view);
+    return settings;
+}
+
+void RunAviEncoderDialog(CMovieView& view) {
+    CAviEncoderDlg dialog(view, ProgramExportSettingsFor(view), &view);
     dialog.exec();
 }

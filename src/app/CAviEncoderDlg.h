@@ -33,6 +33,9 @@ private:
 
 // The export settings kept for the whole program run.
 ExportSettings& ProgramExportSettings();
+// The same with the size and source set from the view's video, as each export command
+// sets them.
+ExportSettings& ProgramExportSettingsFor(const CMovieView& view);
 // File > Export > "AVI" once the view has a video: sets the size and source from the
 // view and shows the encoder dialog.
 void RunAviEncoderDialog(CMovieView& view);

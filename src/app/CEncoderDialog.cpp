@@ -12,6 +12,13 @@
 #include "app/DialogUnits.h"
 #include "export/ExportFrameWork.h"
 #include "platform/Surface.h"
+#include "video/CMovieView.h"
+
+ExportEffectRunner ViewEffectRunner(CMovieView& view) {
+    return [&view](Surface& frame, const EffectLibrary::Rect& rect, int number) {
+        view.ApplyEffect(&frame, rect, number, true);
+    };
+}
 
 CExportPreview::CExportPreview(QWidget* parent) : QWidget(parent) {
     setObjectName("ExportPreview");
@@ -95,6 +102,12 @@ void CEncoderDialog::RunEncoding(const std::function<void()>& work) {
     work();
     for (QPushButton* button : findChildren<QPushButton*>()) button->setEnabled(true);
     m_bEncoding = false;
+}
+
+std::string CEncoderDialog::CompletedMessage(const char* format, const std::string& path) {
+    std::string text = format;
+    text.replace(text.find("%s"), 2, path);
+    return text;
 }
 
 void CEncoderDialog::keyPressEvent(QKeyEvent* event) {

@@ -5,11 +5,16 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "export/AviExport.h"
 
+class CMovieView;
 class QPushButton;
 class QSlider;
+
+// The view's effects, as an export burns them in.
+ExportEffectRunner ViewEffectRunner(CMovieView& view);
 
 // The preview of an export: the newest frame stretched over the area, with its number.
 class CExportPreview : public QWidget {
@@ -57,6 +62,8 @@ public:
 protected:
     // Runs work with the buttons off and Escape counted as cancel requests.
     void RunEncoding(const std::function<void()>& work);
+    // The completion message: format with its "%s" replaced by the written file's path.
+    static std::string CompletedMessage(const char* format, const std::string& path);
     std::atomic<int>* CancelRequests() { return &m_nCancelRequests; }
 
     void keyPressEvent(QKeyEvent* event) override;

@@ -9,6 +9,7 @@
 #include "app/CAviEncoderDlg.h"
 #include "app/CKeyframeList.h"
 #include "app/CMainFrame.h"
+#include "app/CRealEncoderDlg.h"
 #include "app/CShotView.h"
 #include "app/FrameCommandIds.h"
 #include "app/GraphEventWatcher.h"
@@ -62,6 +63,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     m_pMovieView->setFocusPolicy(Qt::StrongFocus);
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
     m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
+    m_pMovieView->SetRealExportDialog(RunRealEncoderDialog);
     // The right-hand pane: shots and keyframes, one tab each.
     m_pKeyframeList = new CKeyframeList(*m_pDoc);
     auto* sidePane = new QTabWidget;

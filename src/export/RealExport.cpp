@@ -17,6 +17,13 @@
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
 
+std::pair<int, int> FitRealFrameSize(int width, int height) {
+    if (width <= kRealMaxWidth && height <= kRealMaxHeight) return {width, height};
+    const double scale =
+        std::min(double(kRealMaxWidth) / width, double(kRealMaxHeight) / height);
+    return {std::max(1, int(width * scale)), std::max(1, int(height * scale))};
+}
+
 std::vector<AudioPiece> SplitAudioBlock(uint32_t size, uint32_t blockSize, uint32_t msPerFrame,
                                         uint32_t startMs) {
     if (size == 0) return {};
@@ -362,6 +369,7 @@ RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& 
     if (context.pMonitor) context.pMonitor->SetFrameCount(source.FrameCount());
     RealEncodeRun encoding(state, context);
     if (!encoding.Start(source, &result.strDetail)) {
+        result.bEngineFailure = true;
         context.prompt.Message(realmsg::kEngineFailure);
         return result;
     }
@@ -374,11 +382,8 @@ RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& 
     result.nShapes = encoding.SendImageMap();
     const bool bCompleted = encoding.Stop();
     result.nFrames = encoding.Frames();
-    if (pumped != CStreamPump::Result::Completed) {
-        result.strDetail = pump.Error();
-        return result;
-    }
-    result.strDetail = encoding.Failure();
-    result.bWritten = bCompleted && result.strDetail.empty();
+    result.strDetail = pumped != CStreamPump::Result::Completed ? pump.Error() : encoding.Failure();
+    result.bWritten = pumped == CStreamPump::Result::Completed && bCompleted && result.strDetail.empty();
+    if (!result.bWritten) context.prompt.Message(realmsg::kStopped + result.strDetail);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/AviExport.h"
@@ -18,6 +19,7 @@ constexpr const char* kCompleted = "Encoding completed. The G2 file \"%s\" is re
 using avimsg::kFailed;
 using avimsg::kInitialiseFirst;
 using avimsg::kCannotOpenSource;
+using avimsg::kStopped;
 }  // namespace realmsg
 
 // The RealG2 choices kept for the whole program run; the settings dialog edits them.
@@ -31,6 +33,12 @@ struct RealEncoderState {
     int nHeight = 0;
     std::string strTarget;
 };
+
+// The largest frame the RealG2 export takes.
+constexpr int kRealMaxWidth = 1024;
+constexpr int kRealMaxHeight = 768;
+// A video's size made smaller, keeping its shape, to fit the largest the export takes.
+std::pair<int, int> FitRealFrameSize(int width, int height);
 
 // One hand-over of a piece of an audio block: its place in the block, its length and
 // its time. Pieces are at most blockSize bytes; times advance by msPerFrame over the
@@ -58,6 +66,7 @@ struct RealExportContext {
 
 struct RealExportResult {
     bool bWritten = false;  // the file and its image map are complete
+    bool bEngineFailure = false;  // the engine could not start: "G2 encoder failure." was told
     int nFrames = 0;        // pictures handed to the engine
     int nShapes = 0;        // shapes in the image map
     std::string strDetail;  // why it failed
@@ -65,7 +74,8 @@ struct RealExportResult {
 
 // Encodes the video at sourcePath with the effects of all the document's sequences
 // burnt in (hotspots held over runs of k frames) into a RealMedia file through the
-// build engine, and the sequences' hotspots into its image map. "G2 encoder failure."
-// and the source's failure are told through the prompt; the caller tells the outcome.
+// build engine, and the sequences' hotspots into its image map. "G2 encoder failure.",
+// the source's failure and why the file could not be completed are told through the
+// prompt; the caller tells the outcome.
 RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& sourcePath,
                               RealExportContext& context);

@@ -239,6 +239,7 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kSound, [](CMovieView& view) { view.SwitchSound(); }},
         {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
         {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
+        {cmd::kExportRealG2, [](CMovieView& view) { view.ExportRealG2(); }},
         {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
         {cmd::kFullscreen, [](CMovieView& view) { view.ToggleFullscreen(-1); }},
         {cmd::kVideoProperties, [](CMovieView& view) { view.ShowVideoProperties(); }},

@@ -218,6 +218,11 @@ public:
     }
     // File > Export > "AVI": the encoder dialog, or the no-video message.
     void ExportAvi();
+    // The same for File > Export > "Real G2 ".
+    void SetRealExportDialog(std::function<void(CMovieView&)> dialog) {
+        m_realExportDialog = std::move(dialog);
+    }
+    void ExportRealG2();
     CMovieDoc& GetDocument() const { return m_doc; }
     Prompt& GetPrompt() const { return m_prompt; }
 
@@ -295,6 +300,8 @@ private:
     };
     // The entry for a video command other than an effect; null for any other id.
     static const VideoCommand* FindVideoCommand(int commandId);
+    // An export command: the dialog over the paused video, or the no-video message.
+    void RunExportDialog(const std::function<void(CMovieView&)>& dialog);
 
     // Graph building.
     bool CreateGraph();
@@ -417,6 +424,7 @@ private:
 
     // Export.
     std::function<void(CMovieView&)> m_aviExportDialog;
+    std::function<void(CMovieView&)> m_realExportDialog;
 
     // Hotspot recording (thousandths of the display rectangle).
     float m_fHotspotX = 50;

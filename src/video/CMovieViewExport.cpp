@@ -2,12 +2,16 @@
 
 #include "video/CMovieView.h"
 
-void CMovieView::ExportAvi() {
+void CMovieView::RunExportDialog(const std::function<void(CMovieView&)>& dialog) {
     if (!m_bVideoLoaded) {
         NoVideoMessage();
         return;
     }
     // The export reads the file again on its own; playback waits meanwhile.
     PauseIfRunning();
-    if (m_aviExportDialog) m_aviExportDialog(*this);
+    if (dialog) dialog(*this);
 }
+
+void CMovieView::ExportAvi() { RunExportDialog(m_aviExportDialog); }
+
+void CMovieView::ExportRealG2() { RunExportDialog(m_realExportDialog); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "export/ExportTestSupport.h"
 #include "support/TempDir.h"
@@ -94,6 +95,70 @@ TEST_F(BatchExportTest, ListsTheEncodersAndTheOptions) {
     const Outcome help = RunReelmark("--help");
     EXPECT_NE(help.strOutput.find("--export-avi PROJECT.hpv OUT.avi"), std::string::npos);
     EXPECT_NE(help.strOutput.find("--list-encoders"), std::string::npos);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(BatchExportTest, RealMediaExportWritesTheFileAndTheImageMapHpvtoolPrints) {
+    // Two sequences: shapes at 3, 8, 13, 18 and 23, and at 0, 5 and 10.
+    const std::string project = m_dir.File("rm.hpv");
+    exporttest::WriteProject(project, m_dir.File("clip.avi"),
+                             {{"a", "Outline", {{3, 100, 100, 500, 500}, {24, 300, 300, 700, 700}}},
+                              {"b", "", {{0, -10, 0, 200, 200}, {12, 0, 0, 200, 200}}}});
+    const std::string target = m_dir.File("out.rm");
+    const Outcome batch = RunReelmark("--export-rm " + Quoted(project) + " " + Quoted(target) +
+                                      " --size 64x48 --step 5 --image-quality 2 --audio-quality 0");
+    ASSERT_EQ(batch.nStatus, 0) << batch.strOutput;
+    EXPECT_NE(batch.strOutput.find("frame 30/30 (100%)\n"), std::string::npos) << batch.strOutput;
+    const auto streams = exporttest::Probe(target, true);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].at("codec_name"), "rv20");
+    EXPECT_EQ(streams[0].at("width"), "64");
+    EXPECT_EQ(streams[0].at("nb_read_frames"), "30");
+    EXPECT_EQ(streams[1].at("codec_name"), "ra_144");
+
+    const std::string map = ReadAll(target + ".imap");
+    const std::string expected = m_dir.File("expected.imap");
+    ASSERT_EQ(std::system((REELMARK_BIN_DIR "/hpvtool imagemap " + Quoted(project) +
+                           " --width 64 --height 48 --fps 30 --last-frame 29 --step 5 > " +
+                           Quoted(expected)).c_str()),
+              0);
+    EXPECT_EQ(map, ReadAll(expected));
+    EXPECT_NE(map.find("shape\t0\t0\t12\t9\t0\t166\turl\t"), std::string::npos) << map;
+    EXPECT_NE(batch.strOutput.find("30 frames, 8 image map shapes"), std::string::npos)
+        << batch.strOutput;
+}
+
+TEST_F(BatchExportTest, RealMediaExportRefusesBadRequestsWithTheReason) {
+    const std::string project = Quoted(m_dir.File("p.hpv"));
+    const std::string target = m_dir.File("out.rm");
+    struct Case {
+        std::string strArguments;
+        int nStatus;
+        std::string strSaid;
+    };
+    for (const Case& c : {
+             Case{project, 2, "give a project and an output file"},
+             Case{project + " " + Quoted(target) + " --size 1280x720", 2, "from 1x1 to 1024x768"},
+             Case{project + " " + Quoted(target) + " --step 26", 2, "from 1 to 25"},
+             Case{project + " " + Quoted(target) + " --image-quality 4", 2, "takes 0, 1, 2 or 3"},
+             Case{Quoted(m_dir.File("missing.hpv")) + " " + Quoted(target), 1, ""},
+             Case{project + " " + Quoted(m_dir.File("no folder/out.rm")), 1,
+                  "G2 encoder failure.\nEncoding failed. Please check settings and filepath\n"},
+         }) {
+        const Outcome outcome = RunReelmark("--export-rm " + c.strArguments);
+        EXPECT_EQ(outcome.nStatus, c.nStatus) << c.strArguments << "\n" << outcome.strOutput;
+        EXPECT_NE(outcome.strOutput.find(c.strSaid), std::string::npos) << outcome.strOutput;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.strArguments;
+    }
+    const Outcome help = RunReelmark("--help");
+    EXPECT_NE(help.strOutput.find("--export-rm PROJECT.hpv OUT.rm [--size WxH] [--step K]"),
+              std::string::npos) << help.strOutput;
 }
 
 }  // namespace

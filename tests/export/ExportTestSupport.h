@@ -18,10 +18,13 @@
 namespace exporttest {
 
 // What ffprobe says of each stream of a file: "codec_name", "width", "nb_frames"...
-inline std::vector<std::map<std::string, std::string>> Probe(const std::string& path) {
-    const std::string command = "ffprobe -v error -show_entries "
-                                "stream=codec_name,width,height,nb_frames,sample_rate,channels "
-                                "-of compact=p=0 \"" + path + "\"";
+// With bCountFrames it decodes the file and tells "nb_read_frames" as well.
+inline std::vector<std::map<std::string, std::string>> Probe(const std::string& path,
+                                                             bool bCountFrames = false) {
+    const std::string command =
+        std::string("ffprobe -v error ") + (bCountFrames ? "-count_frames " : "") +
+        "-show_entries stream=codec_name,width,height,nb_frames,nb_read_frames,sample_rate,"
+        "channels -of compact=p=0 \"" + path + "\"";
     std::vector<std::map<std::string, std::string>> streams;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return streams;

@@ -155,15 +155,10 @@ TEST_F(MovieViewTest, PlayPauseStopFollowThePlayState) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
-TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
+TEST_F(MovieViewTest, EveryVideoCommandIsLiveOnceAVideoIsOpen) {
     Open();
-    for (int id : {cmd::kExportRealG2}) {
-        CommandUpdate update;
-        view.OnUpdateVideoCommand(id, &update);
-        EXPECT_FALSE(update.bEnabled) << id;
-    }
     for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
-                   cmd::kExportAvi, cmd::kAddBookmark, cmd::kRemoveBookmark,
+                   cmd::kExportAvi, cmd::kExportRealG2, cmd::kAddBookmark, cmd::kRemoveBookmark,
                    cmd::kBookmarkFirst, cmd::kFullscreen, cmd::kDisplayModeFirst,
                    cmd::kVideoProperties, cmd::kFilterList}) {
         CommandUpdate update;
