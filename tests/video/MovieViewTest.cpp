@@ -162,10 +162,10 @@ TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_FALSE(update.bEnabled) << id;
     }
-    for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
-                   cmd::kExportAvi, cmd::kAddBookmark, cmd::kRemoveBookmark,
-                   cmd::kBookmarkFirst, cmd::kFullscreen, cmd::kDisplayModeFirst,
-                   cmd::kVideoProperties, cmd::kFilterList}) {
+    for (int id :
+         {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
+          cmd::kExportAvi, cmd::kAddBookmark, cmd::kRemoveBookmark, cmd::kBookmarkFirst,
+          cmd::kFullscreen, cmd::kDisplayModeFirst, cmd::kVideoProperties, cmd::kFilterList}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_TRUE(update.bEnabled) << id;
