@@ -129,7 +129,7 @@ private:
     QMenu* m_pDisplayModesMenu = nullptr;
     // What fullscreen hides, kept to come back to.
     Qt::WindowStates m_windowStateBeforeFullscreen;
-    QByteArray m_geometryBeforeFullscreen;
+    QRect m_rectBeforeFullscreen;
     QList<int> m_splitterSizesBeforeFullscreen;
 
     bool m_bShowControlBar = true;

@@ -15,7 +15,7 @@ void CMainFrame::SetFullscreenLayout(bool bFullscreen) {
     QWidget* shotList = m_pSplitter && m_pSplitter->count() > 1 ? m_pSplitter->widget(1) : nullptr;
     if (bFullscreen) {
         m_windowStateBeforeFullscreen = windowState();
-        m_geometryBeforeFullscreen = saveGeometry();
+        m_rectBeforeFullscreen = geometry();
         if (shotList) {
             m_splitterSizesBeforeFullscreen = m_pSplitter->sizes();
             shotList->hide();
@@ -26,7 +26,8 @@ void CMainFrame::SetFullscreenLayout(bool bFullscreen) {
         return;
     }
     setWindowState(m_windowStateBeforeFullscreen);
-    restoreGeometry(m_geometryBeforeFullscreen);
+    // A maximised window takes its size from the desktop; any other gets its own back.
+    if (!(m_windowStateBeforeFullscreen & Qt::WindowMaximized)) setGeometry(m_rectBeforeFullscreen);
     if (shotList) {
         shotList->show();
         m_pSplitter->setSizes(m_splitterSizesBeforeFullscreen);

@@ -1,8 +1,9 @@
 #include "platform/XRandrDisplayAdapter.h"
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <QGuiApplication>
 #include <QScreen>
-#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -74,12 +75,12 @@ public:
         std::vector<DisplayMode> reported;
         for (int i = 0; i < output.pOutput->nmode; ++i) {
             const RRMode id = output.pOutput->modes[i];
-            const XRRModeInfo* info = std::find_if(
-                resources.modes, resources.modes + resources.nmode,
-                [id](const XRRModeInfo& candidate) { return candidate.id == id; });
+            const XRRModeInfo* info =
+                std::find_if(resources.modes, resources.modes + resources.nmode,
+                             [id](const XRRModeInfo& candidate) { return candidate.id == id; });
             if (info == resources.modes + resources.nmode) continue;
-            DisplayMode mode{static_cast<int32_t>(info->width),
-                             static_cast<int32_t>(info->height), bits};
+            DisplayMode mode{static_cast<int32_t>(info->width), static_cast<int32_t>(info->height),
+                             bits};
             if (IsSideways(*output.pCrtc)) std::swap(mode.nWidth, mode.nHeight);
             if (std::find(reported.begin(), reported.end(), mode) != reported.end()) continue;
             reported.push_back(mode);
@@ -110,7 +111,8 @@ private:
         const QRect area = screen ? NativeGeometry(screen) : QRect();
         int bestScore = 0;
         for (int i = 0; i < resources->noutput; ++i) {
-            OutputInfoPtr output(XRRGetOutputInfo(m_pDisplay, resources.get(), resources->outputs[i]));
+            OutputInfoPtr output(
+                XRRGetOutputInfo(m_pDisplay, resources.get(), resources->outputs[i]));
             if (!output || output->connection != RR_Connected || output->crtc == 0) continue;
             CrtcInfoPtr crtc(XRRGetCrtcInfo(m_pDisplay, resources.get(), output->crtc));
             if (!crtc || crtc->mode == 0) continue;

@@ -357,6 +357,8 @@ private:
     // A cut found by the shot-change engine, as a shot of the document.
     void AddShot(const EffectLibrary::Shot& shot);
 
+    // Whether m_nDisplayMode names an entry of the table.
+    bool HasChosenMode() const;
     // Fullscreen off whatever the state of the video, then the picture composed again.
     void LeaveFullscreen();
     void SetFullscreen(bool bFullscreen);

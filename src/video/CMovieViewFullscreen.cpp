@@ -88,19 +88,19 @@ void CMovieView::SelectDisplayMode(int index) {
     m_nDisplayMode = static_cast<int>(m_displayModes.size()) - 1;
 }
 
+bool CMovieView::HasChosenMode() const {
+    return m_nDisplayMode >= 0 && m_nDisplayMode < static_cast<int>(m_displayModes.size());
+}
+
 // Without a table entry (an empty table) the picture is composed at the desktop's size,
 // and without that at the view's.
 int CMovieView::GetModeWidth() const {
-    if (m_nDisplayMode >= 0 && m_nDisplayMode < static_cast<int>(m_displayModes.size())) {
-        return m_displayModes[m_nDisplayMode].nWidth;
-    }
+    if (HasChosenMode()) return m_displayModes[m_nDisplayMode].nWidth;
     return m_nDesktopWidth > 0 ? m_nDesktopWidth : width();
 }
 
 int CMovieView::GetModeHeight() const {
-    if (m_nDisplayMode >= 0 && m_nDisplayMode < static_cast<int>(m_displayModes.size())) {
-        return m_displayModes[m_nDisplayMode].nHeight;
-    }
+    if (HasChosenMode()) return m_displayModes[m_nDisplayMode].nHeight;
     return m_nDesktopHeight > 0 ? m_nDesktopHeight : height();
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kViewBarIds[] = {cmd::kViewControlBar,   cmd::kViewStatusBar, cmd::kViewOpenSaveBar,
+constexpr int kViewBarIds[] = {cmd::kViewControlBar,  cmd::kViewStatusBar, cmd::kViewOpenSaveBar,
                                cmd::kViewSequenceBar, cmd::kViewVideoBar,  cmd::kViewOptionsBar};
 
 TEST(FrameFullscreenTest, VideoPaneCoversTheScreenAndTheWindowComesBackAsItWas) {

@@ -26,8 +26,11 @@ TEST(InfoListWindowTest, EachModeListsItsLinesInItsOrderUnderItsTitle) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {CInfoListDlg::kVideoPropertiesMode, "Video properties", {"C third", "A second", "B first"}},
-        {CInfoListDlg::kInstalledFiltersMode, "General GStreamer filters in your machine",
+        {CInfoListDlg::kVideoPropertiesMode,
+         "Video properties",
+         {"C third", "A second", "B first"}},
+        {CInfoListDlg::kInstalledFiltersMode,
+         "General GStreamer filters in your machine",
          {"B first", "A second", "C third"}},
     };
     for (const Case& c : cases) {

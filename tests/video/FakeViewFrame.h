@@ -51,7 +51,9 @@ public:
     void AppendDisplayModeItem(int commandId, const std::string& name) override {
         displayModeItems.emplace_back(commandId, name);
     }
-    void SetFullscreenLayout(bool bFullscreen) override { fullscreenLayouts.push_back(bFullscreen); }
+    void SetFullscreenLayout(bool bFullscreen) override {
+        fullscreenLayouts.push_back(bFullscreen);
+    }
 
     std::string strStepBox = "1";
     std::vector<std::string> status;

@@ -35,7 +35,11 @@ protected:
 };
 
 TEST_F(FullscreenTest, PopupListsTheDeepModesBySizeThenDepth) {
-    UseModes({{800, 600, 32}, {640, 480, 8}, {800, 600, 8}, {640, 480, 32}, {800, 600, 16},
+    UseModes({{800, 600, 32},
+              {640, 480, 8},
+              {800, 600, 8},
+              {640, 480, 32},
+              {800, 600, 16},
               {640, 480, 16}});
     EXPECT_EQ(frame.nDisplayModesMenus, 1);
     EXPECT_EQ(frame.displayModeItems, (Items{{35050, "Mode 640 x 480 x 16"},
@@ -58,7 +62,8 @@ TEST_F(FullscreenTest, TableKeepsTheFirstFiftyDeepModesReported) {
     EXPECT_EQ(table.front(), (DisplayMode{110, 110, 32}));
     EXPECT_EQ(table.back(), (DisplayMode{600, 600, 32}));
     ASSERT_EQ(frame.displayModeItems.size(), 50u);
-    EXPECT_EQ(frame.displayModeItems.back(), (std::pair<int, std::string>{35099, "Mode 600 x 600 x 32"}));
+    EXPECT_EQ(frame.displayModeItems.back(),
+              (std::pair<int, std::string>{35099, "Mode 600 x 600 x 32"}));
 }
 
 TEST_F(FullscreenTest, FailedListingLeavesNoPopupAndFullscreenAtTheDesktopsSize) {

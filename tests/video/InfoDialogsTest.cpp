@@ -47,12 +47,11 @@ TEST_F(InfoDialogsTest, VideoPropertiesAreAddedFromTheBottomUpWithTheGraphsEleme
     EXPECT_EQ(dialog->GetTitle(), "Video properties");
     // The list shows them last added first, so it reads from "Basic properties :" down
     // to the elements in the reverse of their enumeration; an unnamed one is left out.
-    EXPECT_EQ(dialog->m_aLines, (Texts{" A", " C", "Filter graph :", "",
-                                       " Video rendered color depth : 24 bits",
-                                       " Video length : 0:0:10 hms / 250 frames",
-                                       " Video frame-rate : 25 f/s", " Video height : 240 pixels",
-                                       " Video width : 320 pixels",
-                                       " Video filename : " + clipPath, "Basic properties :"}));
+    EXPECT_EQ(dialog->m_aLines,
+              (Texts{" A", " C", "Filter graph :", "", " Video rendered color depth : 24 bits",
+                     " Video length : 0:0:10 hms / 250 frames", " Video frame-rate : 25 f/s",
+                     " Video height : 240 pixels", " Video width : 320 pixels",
+                     " Video filename : " + clipPath, "Basic properties :"}));
     EXPECT_TRUE(prompt.shown.empty());
 }
 
@@ -61,9 +60,9 @@ TEST_F(InfoDialogsTest, FrameRateBelowOneIsUnknown) {
     Open();
     std::unique_ptr<CInfoListDlg> dialog = Run(cmd::kVideoProperties);
     ASSERT_TRUE(dialog);
-    EXPECT_NE(std::find(dialog->m_aLines.begin(), dialog->m_aLines.end(),
-                        " Video frame-rate : unknown"),
-              dialog->m_aLines.end());
+    EXPECT_NE(
+        std::find(dialog->m_aLines.begin(), dialog->m_aLines.end(), " Video frame-rate : unknown"),
+        dialog->m_aLines.end());
 }
 
 TEST_F(InfoDialogsTest, VideoPropertiesNeedAVideo) {

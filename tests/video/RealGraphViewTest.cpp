@@ -428,16 +428,14 @@ TEST_P(RealGraphViewTest, VideoPropertiesListTheClipAndTheElementsPlayingIt) {
               lines.end());
     EXPECT_GT(view.GetDisplayDepth(), 8);
     const std::vector<std::string> properties(lines.end() - 9, lines.end());
-    EXPECT_EQ(properties,
-              (std::vector<std::string>{
-                  "Filter graph :", "",
-                  " Video rendered color depth : " + std::to_string(view.GetDisplayDepth()) +
-                      " bits",
-                  " Video length : " + view.GetDurationText() + " hms / 30 frames",
-                  " Video frame-rate : 30 f/s", " Video height : 96 pixels",
-                  " Video width : 128 pixels",
-                  " Video filename : " + ClipsEnvironment::Clip(GetParam()),
-                  "Basic properties :"}));
+    EXPECT_EQ(
+        properties,
+        (std::vector<std::string>{
+            "Filter graph :", "",
+            " Video rendered color depth : " + std::to_string(view.GetDisplayDepth()) + " bits",
+            " Video length : " + view.GetDurationText() + " hms / 30 frames",
+            " Video frame-rate : 30 f/s", " Video height : 96 pixels", " Video width : 128 pixels",
+            " Video filename : " + ClipsEnvironment::Clip(GetParam()), "Basic properties :"}));
     EXPECT_TRUE(prompt.shown.empty());
 }
 

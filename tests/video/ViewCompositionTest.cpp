@@ -224,7 +224,7 @@ TEST_F(ViewCompositionTest, FullscreenModeIsComposedAtItsSizeAndShownOverTheWhol
     ASSERT_GT(windowedWidth, 50);
 
     view.OnVideoCommand(cmd::kDisplayModeFirst);  // 320 x 240
-    QCoreApplication::processEvents();          // composed again at the mode's size
+    QCoreApplication::processEvents();            // composed again at the mode's size
     EXPECT_EQ(view.GetDisplayRect(), QRect(0, 0, 320, 240));
     const QImage shown = Shown();
     EXPECT_EQ(shown.pixelColor(300, 300), blue);
