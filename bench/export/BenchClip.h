@@ -51,10 +51,13 @@ private:
     double m_dChildren = CpuSeconds(RUSAGE_CHILDREN);
 };
 
+// 8-bit 4:2:0 H.264, as cameras and the web give it: left to itself, x264enc takes
+// videotestsrc's pictures as 10-bit 4:4:4, whose conversion to RGB alone costs five
+// times as much.
 inline bool MakeClip(const std::string& path) {
     return Run("gst-launch-1.0 -q -e videotestsrc num-buffers=" + std::to_string(kFrames) +
                " pattern=smpte horizontal-speed=4 ! video/x-raw,width=1280,height=720,"
-               "framerate=30/1 ! videoconvert ! x264enc speed-preset=ultrafast bitrate=4000 "
+               "framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! x264enc speed-preset=ultrafast bitrate=4000 "
                "key-int-max=60 ! h264parse ! queue ! mp4mux name=mux ! filesink location=\"" +
                path + "\" audiotestsrc num-buffers=" + std::to_string(kFrames * 48000 / 30 / 1024) +
                " ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! voaacenc ! queue ! mux. "
