@@ -155,17 +155,12 @@ TEST_F(MovieViewTest, PlayPauseStopFollowThePlayState) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
-TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
+TEST_F(MovieViewTest, VideoCommandsAreEnabledWithAVideo) {
     Open();
-    for (int id : {cmd::kFullscreen, cmd::kDisplayModeFirst, cmd::kVideoProperties,
-                   cmd::kFilterList}) {
-        CommandUpdate update;
-        view.OnUpdateVideoCommand(id, &update);
-        EXPECT_FALSE(update.bEnabled) << id;
-    }
     for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
                    cmd::kExportAvi, cmd::kExportRealG2, cmd::kAddBookmark, cmd::kRemoveBookmark,
-                   cmd::kBookmarkFirst}) {
+                   cmd::kBookmarkFirst, cmd::kFullscreen, cmd::kDisplayModeFirst,
+                   cmd::kVideoProperties, cmd::kFilterList}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_TRUE(update.bEnabled) << id;
