@@ -370,8 +370,9 @@ RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& 
     result.nShapes = encoding.SendImageMap();
     const bool bCompleted = encoding.Stop();
     result.nFrames = encoding.Frames();
-    result.strDetail = pumped != CStreamPump::Result::Completed ? pump.Error() : encoding.Failure();
-    result.bWritten = pumped == CStreamPump::Result::Completed && bCompleted && result.strDetail.empty();
+    const bool bPumped = pumped == CStreamPump::Result::Completed;
+    result.strDetail = bPumped ? encoding.Failure() : pump.Error();
+    result.bWritten = bPumped && bCompleted && result.strDetail.empty();
     if (!result.bWritten) context.prompt.Message(realmsg::kStopped + result.strDetail);
     return result;
 }

@@ -19,13 +19,7 @@
 namespace {
 
 using exporttest::Probe;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using exporttest::ReadAll;
 
 TEST(SplitAudioBlockTest, ABlockLargerThanThePinTakesGoesInPiecesTimedAcrossTheFrame) {
     EXPECT_EQ(SplitAudioBlock(10, 4, 40, 1000),
@@ -41,12 +35,14 @@ TEST(SplitAudioBlockTest, ABlockLargerThanThePinTakesGoesInPiecesTimedAcrossTheF
 std::unique_ptr<Surface> NumberedPicture(int width, int height) {
     auto picture = std::make_unique<Surface>(width, height, PixelFormatTable[1]);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture->SetPixel(x, y, 0x070000u | uint32_t(y) << 8 | uint32_t(x));
+        for (int x = 0; x < width; ++x)
+            picture->SetPixel(x, y, 0x070000u | uint32_t(y) << 8 | uint32_t(x));
     return picture;
 }
 
 // The (x, y) each output pixel came from, reading the rows bottom-up.
-std::vector<std::pair<int, int>> Origins(const std::vector<uint8_t>& packed, int width, int height) {
+std::vector<std::pair<int, int>> Origins(const std::vector<uint8_t>& packed, int width,
+                                         int height) {
     std::vector<std::pair<int, int>> origins;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = packed.data() + std::size_t(height - 1 - y) * std::size_t(width) * 3;
