@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,14 @@ private:
     double m_dChildren = CpuSeconds(RUSAGE_CHILDREN);
 };
 
+// 8-bit 4:2:0 H.264, as cameras and the web give it: left to itself, x264enc takes
+// videotestsrc's pictures as 10-bit 4:4:4, whose conversion to RGB alone costs five
+// times as much.
 inline bool MakeClip(const std::string& path) {
     return Run("gst-launch-1.0 -q -e videotestsrc num-buffers=" + std::to_string(kFrames) +
                " pattern=smpte horizontal-speed=4 ! video/x-raw,width=1280,height=720,"
-               "framerate=30/1 ! videoconvert ! x264enc speed-preset=ultrafast bitrate=4000 "
+               "framerate=30/1 ! videoconvert ! video/x-raw,format=I420 ! x264enc "
+               "speed-preset=ultrafast bitrate=4000 "
                "key-int-max=60 ! h264parse ! queue ! mp4mux name=mux ! filesink location=\"" +
                path + "\" audiotestsrc num-buffers=" + std::to_string(kFrames * 48000 / 30 / 1024) +
                " ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! voaacenc ! queue ! mux. "
@@ -114,9 +119,20 @@ inline double Median(const std::vector<Timing>& timings, double Timing::*field) 
     return values[values.size() / 2];
 }
 
-// Prints both sides' medians and ratios; 1 when a round failed.
-inline int Report(const std::string& title, const std::vector<Timing>& ours,
-                  const std::vector<Timing>& theirs) {
+// Times our export of the project and ffmpeg's of the clip, each kRounds times,
+// alternating so that both see the same load of a shared machine, into files with the
+// extension; prints both sides' medians and ratios. 1 when a round failed.
+inline int CompareWithFfmpeg(
+    const std::string& title, const std::string& extension,
+    const std::function<Timing(const std::string& project, const std::string& target)>& timeOurs,
+    const std::function<Timing(const std::string& clip, const std::string& target)>& timeFfmpeg) {
+    BenchFolder folder;
+    if (!folder.Ready()) return 1;
+    std::vector<Timing> ours, theirs;
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(timeOurs(folder.Project(), folder.File("ours." + extension)));
+        theirs.push_back(timeFfmpeg(folder.Clip(), folder.File("ffmpeg." + extension)));
+    }
     auto failed = [](const Timing& timing) { return timing.dWall < 0; };
     if (std::any_of(ours.begin(), ours.end(), failed) ||
         std::any_of(theirs.begin(), theirs.end(), failed))

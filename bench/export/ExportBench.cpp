@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "BenchClip.h"
 #include "export/AviExport.h"
@@ -55,14 +54,7 @@ Timing TimeFfmpeg(const std::string& clip, const std::string& target) {
 int main() {
     ::setenv("REELMARK_FILTERS", OUR_FILTERS, 0);
     EnsureGstInitialised();
-    BenchFolder folder;
-    if (!folder.Ready()) return 1;
-    // Alternate the two, so that both see the same load of a shared machine.
-    std::vector<Timing> ours, theirs;
-    for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(TimeOurs(folder.Project(), folder.File("ours.avi")));
-        theirs.push_back(TimeFfmpeg(folder.Clip(), folder.File("ffmpeg.avi")));
-    }
-    return Report(std::string("AVI export, 1280x720 H.264 -> MJPEG (") + kVideoEncoder + ") + PCM, 3 effects",
-                  ours, theirs);
+    return CompareWithFfmpeg(std::string("AVI export, 1280x720 H.264 -> MJPEG (") + kVideoEncoder +
+                                 ") + PCM, 3 effects",
+                             "avi", TimeOurs, TimeFfmpeg);
 }

@@ -6,10 +6,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "BenchClip.h"
 #include "export/ExportProject.h"
@@ -31,13 +29,14 @@ Timing TimeOurs(const std::string& project, const std::string& target) {
     state.nWidth = kWidth;
     state.nHeight = kHeight;
     state.strTarget = target;
-    RealExportContext context{loaded.Doc(), loaded.EffectRunner(), loaded.GetPrompt(), nullptr,
-                              nullptr, {}};
+    RealExportContext context{
+        loaded.Doc(), loaded.EffectRunner(), loaded.GetPrompt(), nullptr, nullptr, {}};
     const Stopwatch watch;
     const RealExportResult result = EncodeRealG2(state, loaded.VideoPath(), context);
     const Timing timing = watch.Ours();
     if (!result.bWritten || result.nFrames != kFrames) {
-        std::printf("our export failed (%d frames): %s\n", result.nFrames, result.strDetail.c_str());
+        std::printf("our export failed (%d frames): %s\n", result.nFrames,
+                    result.strDetail.c_str());
         return {};
     }
     return timing;
@@ -51,7 +50,8 @@ Timing TimeFfmpeg(const std::string& clip, const std::string& target) {
     if (!Run("ffmpeg -nostdin -y -v fatal -i \"" + clip + "\" -vf " + DrawBoxes() +
              ",scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) +
              ":flags=neighbor -c:v rv20 -b:v 12000 -qmin 4 -g 300 -maxrate 64000 "
-             "-bufsize 491512 -c:a real_144 -ar 8000 -ac 1 \"" + target + "\""))
+             "-bufsize 491512 -c:a real_144 -ar 8000 -ac 1 \"" +
+             target + "\""))
         return {};
     return watch.Theirs();
 }
@@ -62,14 +62,8 @@ int main() {
     ::setenv("REELMARK_FILTERS", OUR_FILTERS, 0);
     ::setenv("REELMARK_RMBUILD", OUR_RMBUILD, 0);
     EnsureGstInitialised();
-    BenchFolder folder;
-    if (!folder.Ready()) return 1;
-    std::vector<Timing> ours, theirs;
-    for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(TimeOurs(folder.Project(), folder.File("ours.rm")));
-        theirs.push_back(TimeFfmpeg(folder.Clip(), folder.File("ffmpeg.rm")));
-    }
-    return Report("RealG2 export, 1280x720 H.264 -> 1024x576 RealVideo 2.0 + RealAudio 1.0, "
-                  "3 effects",
-                  ours, theirs);
+    return CompareWithFfmpeg(
+        "RealG2 export, 1280x720 H.264 -> 1024x576 RealVideo 2.0 + "
+        "RealAudio 1.0, 3 effects",
+        "rm", TimeOurs, TimeFfmpeg);
 }

@@ -51,7 +51,8 @@ CRealEncoderDlg::CRealEncoderDlg(CMovieView& view, ExportSettings& settings,
 void CRealEncoderDlg::OnInitEncoding() {
     CRealSettingsDlg dialog(m_view.GetPrompt(), this);
     // The video's size, made smaller when it is larger than a RealG2 frame can be.
-    std::tie(dialog.m_nWidth, dialog.m_nHeight) = FitRealFrameSize(m_settings.nWidth, m_settings.nHeight);
+    std::tie(dialog.m_nWidth, dialog.m_nHeight) =
+        FitRealFrameSize(m_settings.nWidth, m_settings.nHeight);
     dialog.m_strFile = CRealSettingsDlg::kDefaultFile;
     if (!m_runSettings(dialog)) return;
     m_settings.nWidth = m_state.nWidth = dialog.m_nWidth;
@@ -64,9 +65,10 @@ void CRealEncoderDlg::OnInitEncoding() {
     if (std::none_of(m_state.bAudience.begin(), m_state.bAudience.end(), [](bool b) { return b; }))
         m_state.bAudience[0] = true;
     const int step = dialog.m_nKeyframeStep;
-    m_state.nKeyframeStep = step < CRealSettingsDlg::kHighKeyframeRate ||
-                                    step > CRealSettingsDlg::kLowKeyframeRate
-                                ? 1 : step;
+    m_state.nKeyframeStep =
+        step < CRealSettingsDlg::kHighKeyframeRate || step > CRealSettingsDlg::kLowKeyframeRate
+            ? 1
+            : step;
     m_bInitialized = true;
 }
 
@@ -78,8 +80,8 @@ void CRealEncoderDlg::OnEncode() {
     }
     RealExportResult result;
     RunEncoding([&] {
-        RealExportContext context{m_view.GetDocument(), ViewEffectRunner(m_view), prompt, this,
-                                  CancelRequests(), {}};
+        RealExportContext context{
+            m_view.GetDocument(), ViewEffectRunner(m_view), prompt, this, CancelRequests(), {}};
         result = EncodeRealG2(m_state, m_settings.strSourcePath, context);
     });
     if (result.bEngineFailure) return;  // told already; nothing was encoded

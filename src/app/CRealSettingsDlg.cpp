@@ -57,8 +57,8 @@ CRealSettingsDlg::CRealSettingsDlg(Prompt& prompt, QWidget* parent)
     m_pWidth = new QLineEdit(this);
     m_pWidth->setGeometry(DialogUnits(this, 37, 19, 29, 12));
     widthLabel->setBuddy(m_pWidth);
-    auto* heightLabel = Label("&Height", Qt::AlignRight | Qt::AlignVCenter,
-                              DialogUnits(this, 8, 37, 26, 14), this);
+    auto* heightLabel =
+        Label("&Height", Qt::AlignRight | Qt::AlignVCenter, DialogUnits(this, 8, 37, 26, 14), this);
     m_pHeight = new QLineEdit(this);
     m_pHeight->setGeometry(DialogUnits(this, 37, 38, 29, 12));
     heightLabel->setBuddy(m_pHeight);
@@ -76,9 +76,9 @@ CRealSettingsDlg::CRealSettingsDlg(Prompt& prompt, QWidget* parent)
         const char* text;
         int x, y;
     };
-    const std::array<Box, 6> boxes = {Box{"28k Modem", 15, 91},    Box{"56k Modem", 15, 104},
-                                       Box{"xDSL / Cable", 152, 91}, Box{"Single ISDN", 87, 91},
-                                       Box{"Dual ISDN", 87, 104},    Box{"Corporate LAN", 152, 104}};
+    const std::array<Box, 6> boxes = {Box{"28k Modem", 15, 91},     Box{"56k Modem", 15, 104},
+                                      Box{"xDSL / Cable", 152, 91}, Box{"Single ISDN", 87, 91},
+                                      Box{"Dual ISDN", 87, 104},    Box{"Corporate LAN", 152, 104}};
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         m_pAudiences[i] = new QCheckBox(boxes[i].text, this);
         m_pAudiences[i]->setGeometry(DialogUnits(this, boxes[i].x, boxes[i].y, 62, 10));
@@ -132,8 +132,8 @@ void CRealSettingsDlg::showEvent(QShowEvent* event) {
 }
 
 std::array<bool*, 6> CRealSettingsDlg::AudienceFields() {
-    return {&m_b28kModem, &m_b56kModem, &m_bXdslCable, &m_bSingleIsdn, &m_bDualIsdn,
-            &m_bCorporateLan};
+    return {&m_b28kModem,   &m_b56kModem, &m_bXdslCable,
+            &m_bSingleIsdn, &m_bDualIsdn, &m_bCorporateLan};
 }
 
 std::array<bool, 6> CRealSettingsDlg::Audiences() const {
@@ -173,7 +173,8 @@ bool CRealSettingsDlg::UpdateData(bool bSave) {
     if (!bSave) {
         m_pWidth->setText(QString::number(m_nWidth));
         m_pHeight->setText(QString::number(m_nHeight));
-        for (std::size_t i = 0; i < audiences.size(); ++i) m_pAudiences[i]->setChecked(*audiences[i]);
+        for (std::size_t i = 0; i < audiences.size(); ++i)
+            m_pAudiences[i]->setChecked(*audiences[i]);
         m_pFile->setText(QString::fromStdString(m_strFile));
         return true;
     }
@@ -183,7 +184,8 @@ bool CRealSettingsDlg::UpdateData(bool bSave) {
         !ReadNumber(m_pHeight, 0, kRealMaxHeight, &height))
         return false;
     if (m_pFile->text().size() > kMaxFileChars) {
-        Refuse(m_pFile, "Please enter no more than " + std::to_string(kMaxFileChars) + " characters.");
+        Refuse(m_pFile,
+               "Please enter no more than " + std::to_string(kMaxFileChars) + " characters.");
         return false;
     }
     m_nWidth = width;

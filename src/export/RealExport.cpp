@@ -9,6 +9,7 @@
 
 #include "RmBuildEngine.h"
 #include "doc/CMovieDoc.h"
+#include "export/BottomUpPicture.h"
 #include "export/CStreamPump.h"
 #include "export/ExportSource.h"
 #include "imagemap/ImageMapBuilder.h"
@@ -123,7 +124,6 @@ private:
     int m_nLastFrame = 0;
     int m_nFrames = 0;
     std::vector<uint8_t> m_staging;  // the hand-over picture, bottom-up rows
-    Surface m_scaled{0, 0};
     std::string m_strFailure;
 };
 
@@ -250,20 +250,8 @@ void RealEncodeRun::OnVideo(ExportSample& sample, int frame) {
     if (m_context.pMonitor) m_context.pMonitor->ShowFrame(picture, frame);
     if (m_bVideoFailed) return;
 
-    // One copy: the picture (scaled first when the size differs) into the hand-over
-    // buffer with its rows turned bottom-up.
-    const Surface* source = &picture;
-    if (picture.Width() != m_state.nWidth || picture.Height() != m_state.nHeight) {
-        m_scaled.Reset(m_state.nWidth, m_state.nHeight, picture.Format());
-        m_scaled.StretchFrom(picture, QRect(0, 0, m_state.nWidth, m_state.nHeight));
-        source = &m_scaled;
-    }
-    const std::size_t row = std::size_t(m_state.nWidth) * 3;
-    m_staging.resize(row * std::size_t(m_state.nHeight));
-    for (int y = 0; y < m_state.nHeight; ++y) {
-        std::memcpy(m_staging.data() + std::size_t(m_state.nHeight - 1 - y) * row,
-                    source->Bits() + std::size_t(y) * std::size_t(source->Pitch()), row);
-    }
+    // One copy: the picture scaled, upside down, into the hand-over buffer.
+    PackBottomUp(picture, m_state.nWidth, m_state.nHeight, &m_staging);
     const uint32_t flags = m_nFrameCount > 0 && frame >= m_nFrameCount - 1 ? RM_SAMPLE_END_OF_CLIP : 0;
     if (m_pVideoSample->vtbl->SetBuffer(m_pVideoSample, m_staging.data(), uint32_t(m_staging.size()),
                                         uint32_t(MsFromFrame(frame, m_rate)), flags) >= 0 &&
@@ -382,8 +370,9 @@ RealExportResult EncodeRealG2(const RealEncoderState& state, const std::string& 
     result.nShapes = encoding.SendImageMap();
     const bool bCompleted = encoding.Stop();
     result.nFrames = encoding.Frames();
-    result.strDetail = pumped != CStreamPump::Result::Completed ? pump.Error() : encoding.Failure();
-    result.bWritten = pumped == CStreamPump::Result::Completed && bCompleted && result.strDetail.empty();
+    const bool bPumped = pumped == CStreamPump::Result::Completed;
+    result.strDetail = bPumped ? encoding.Failure() : pump.Error();
+    result.bWritten = bPumped && bCompleted && result.strDetail.empty();
     if (!result.bWritten) context.prompt.Message(realmsg::kStopped + result.strDetail);
     return result;
 }

@@ -300,7 +300,7 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
                 if (m_bVideoLoaded) update->bChecked = IsAtBookmark(commandId);
                 break;
             }
-            // Exports not built yet stay grey rather than silent.
+            // An item the view has no handler for stays grey rather than silent.
             if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
     }

@@ -11,8 +11,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/AppTestSupport.h"
 #include "app/CAviEncoderDlg.h"
@@ -29,13 +27,7 @@
 namespace {
 
 using exporttest::Probe;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using exporttest::ReadAll;
 
 // What a user does in the settings dialog: opens it, changes the controls, presses OK.
 using SettingsEdit = std::function<void(CRealSettingsDlg&)>;
@@ -80,7 +72,8 @@ protected:
 
     // "Init encoding" with the settings dialog edited and confirmed.
     void InitEncoding(CRealEncoderDlg& dialog, const SettingsEdit& edit) {
-        dialog.SetSettingsRunner([&](CRealSettingsDlg& settings) { return PressOk(settings, edit); });
+        dialog.SetSettingsRunner(
+            [&](CRealSettingsDlg& settings) { return PressOk(settings, edit); });
         dialog.OnInitEncoding();
     }
 
@@ -109,7 +102,8 @@ TEST_F(RealExportDialogTest, SettingsOpenWithTheirDefaultsAndOkStoresTheChoices)
         EXPECT_EQ(settings.WidthEdit()->text(), "320");
         EXPECT_EQ(settings.HeightEdit()->text(), "240");
         EXPECT_EQ(settings.FileEdit()->text(), "outputG2.rm");
-        for (int i = 0; i < 6; ++i) shownAudiences[std::size_t(i)] = settings.AudienceBox(i)->isChecked();
+        for (int i = 0; i < 6; ++i)
+            shownAudiences[std::size_t(i)] = settings.AudienceBox(i)->isChecked();
         EXPECT_EQ(settings.ImageQualityGroup()->checkedButton()->text(), "Smooth");
         EXPECT_EQ(settings.AudioQualityGroup()->checkedButton()->text(), "Voice and bground");
         EXPECT_EQ(settings.KeyframeSlider()->value(), 1);  // "high"
@@ -171,8 +165,7 @@ TEST_F(RealExportDialogTest, OkRefusesWhatIsOutOfRangeWithTheReasonAndTheFieldFo
                           Case{"640x", "240", 10, "Please enter an integer.", 0},
                           Case{"320", "", 10, "Please enter an integer.", 1},
                           Case{"320", "240", 256, "Please enter no more than 255 characters.", 2},
-                          Case{" 1024 ", "768", 255, nullptr, 0},
-                          Case{"0", "0", 1, nullptr, 0}}) {
+                          Case{" 1024 ", "768", 255, nullptr, 0}, Case{"0", "0", 1, nullptr, 0}}) {
         m_prompt.shown.clear();
         CRealSettingsDlg dialog(m_prompt, nullptr);
         dialog.m_nWidth = 320;
@@ -187,7 +180,8 @@ TEST_F(RealExportDialogTest, OkRefusesWhatIsOutOfRangeWithTheReasonAndTheFieldFo
             EXPECT_TRUE(m_prompt.shown.empty()) << c.width;
             continue;
         }
-        EXPECT_EQ(m_prompt.shown, std::vector<std::string>{c.message}) << c.width << " " << c.height;
+        EXPECT_EQ(m_prompt.shown, std::vector<std::string>{c.message})
+            << c.width << " " << c.height;
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         QLineEdit* fields[] = {dialog.WidthEdit(), dialog.HeightEdit(), dialog.FileEdit()};
@@ -229,8 +223,8 @@ TEST_F(RealExportDialogTest, EncodeWritesRealMediaAndItsImageMapAfterTheSettings
     });
     dialog->OnEncode();
     const std::string target = m_dir.File("out.rm");
-    EXPECT_EQ(m_prompt.shown,
-              std::vector<std::string>{"Encoding completed. The G2 file \"" + target + "\" is ready."});
+    EXPECT_EQ(m_prompt.shown, std::vector<std::string>{"Encoding completed. The G2 file \"" +
+                                                       target + "\" is ready."});
     const auto streams = Probe(target, true);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].at("codec_name"), "rv20");
@@ -261,7 +255,8 @@ TEST_F(RealExportDialogTest, TwoEscapePressesEndTheExportWithAFileThatPlays) {
     auto dialog = OpenDialog();
     InitEncoding(*dialog, Target("out.rm"));
     for (int i = 0; i < 2; ++i)
-        QCoreApplication::postEvent(dialog.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
+        QCoreApplication::postEvent(dialog.get(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, {}));
     dialog->OnEncode();
     ASSERT_EQ(m_prompt.shown.size(), 1u);
     EXPECT_EQ(m_prompt.shown[0].rfind("Encoding completed.", 0), 0u);

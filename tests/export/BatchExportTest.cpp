@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "export/ExportTestSupport.h"
 #include "support/TempDir.h"
@@ -34,6 +34,23 @@ Outcome RunReelmark(const std::string& arguments) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// A request the batch command refuses: its exit status and a part of what it says.
+struct Case {
+    std::string strArguments;
+    int nStatus;
+    std::string strSaid;
+};
+
+void ExpectEachRefused(const std::string& command, const std::string& target,
+                       const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const Outcome outcome = RunReelmark(command + " " + c.strArguments);
+        EXPECT_EQ(outcome.nStatus, c.nStatus) << c.strArguments << "\n" << outcome.strOutput;
+        EXPECT_NE(outcome.strOutput.find(c.strSaid), std::string::npos) << outcome.strOutput;
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.strArguments;
+    }
+}
+
 class BatchExportTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,12 +79,7 @@ TEST_F(BatchExportTest, ExportsWithoutADisplayAndReportsProgress) {
 TEST_F(BatchExportTest, BadRequestsFailWithTheReasonAndWriteNothing) {
     const std::string project = Quoted(m_dir.File("p.hpv"));
     const std::string target = m_dir.File("out.avi");
-    struct Case {
-        std::string strArguments;
-        int nStatus;
-        std::string strSaid;
-    };
-    for (const Case& c : {
+    ExpectEachRefused("--export-avi", target, {
              Case{project, 2, "give a project and an output file"},
              Case{project + " " + Quoted(target) + " --size 64", 2, "--size takes WIDTHxHEIGHT"},
              Case{project + " " + Quoted(target) + " --video-encoder nosuchenc", 2,
@@ -79,12 +91,7 @@ TEST_F(BatchExportTest, BadRequestsFailWithTheReasonAndWriteNothing) {
                   "The frame size must be between 1 and 8192"},
              Case{project + " " + Quoted(m_dir.File("no folder/out.avi")), 1,
                   "Error:  Unable to create desired target filename."},
-         }) {
-        const Outcome outcome = RunReelmark("--export-avi " + c.strArguments);
-        EXPECT_EQ(outcome.nStatus, c.nStatus) << c.strArguments << "\n" << outcome.strOutput;
-        EXPECT_NE(outcome.strOutput.find(c.strSaid), std::string::npos) << outcome.strOutput;
-        EXPECT_FALSE(std::filesystem::exists(target)) << c.strArguments;
-    }
+         });
 }
 
 TEST_F(BatchExportTest, ListsTheEncodersAndTheOptions) {
@@ -95,13 +102,6 @@ TEST_F(BatchExportTest, ListsTheEncodersAndTheOptions) {
     const Outcome help = RunReelmark("--help");
     EXPECT_NE(help.strOutput.find("--export-avi PROJECT.hpv OUT.avi"), std::string::npos);
     EXPECT_NE(help.strOutput.find("--list-encoders"), std::string::npos);
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(BatchExportTest, RealMediaExportWritesTheFileAndTheImageMapHpvtoolPrints) {
@@ -122,13 +122,13 @@ TEST_F(BatchExportTest, RealMediaExportWritesTheFileAndTheImageMapHpvtoolPrints)
     EXPECT_EQ(streams[0].at("nb_read_frames"), "30");
     EXPECT_EQ(streams[1].at("codec_name"), "ra_144");
 
-    const std::string map = ReadAll(target + ".imap");
+    const std::string map = exporttest::ReadAll(target + ".imap");
     const std::string expected = m_dir.File("expected.imap");
     ASSERT_EQ(std::system((REELMARK_BIN_DIR "/hpvtool imagemap " + Quoted(project) +
                            " --width 64 --height 48 --fps 30 --last-frame 29 --step 5 > " +
                            Quoted(expected)).c_str()),
               0);
-    EXPECT_EQ(map, ReadAll(expected));
+    EXPECT_EQ(map, exporttest::ReadAll(expected));
     EXPECT_NE(map.find("shape\t0\t0\t12\t9\t0\t166\turl\t"), std::string::npos) << map;
     EXPECT_NE(batch.strOutput.find("30 frames, 8 image map shapes"), std::string::npos)
         << batch.strOutput;
@@ -137,12 +137,7 @@ TEST_F(BatchExportTest, RealMediaExportWritesTheFileAndTheImageMapHpvtoolPrints)
 TEST_F(BatchExportTest, RealMediaExportRefusesBadRequestsWithTheReason) {
     const std::string project = Quoted(m_dir.File("p.hpv"));
     const std::string target = m_dir.File("out.rm");
-    struct Case {
-        std::string strArguments;
-        int nStatus;
-        std::string strSaid;
-    };
-    for (const Case& c : {
+    ExpectEachRefused("--export-rm", target, {
              Case{project, 2, "give a project and an output file"},
              Case{project + " " + Quoted(target) + " --size 1280x720", 2, "from 1x1 to 1024x768"},
              Case{project + " " + Quoted(target) + " --step 26", 2, "from 1 to 25"},
@@ -150,12 +145,7 @@ TEST_F(BatchExportTest, RealMediaExportRefusesBadRequestsWithTheReason) {
              Case{Quoted(m_dir.File("missing.hpv")) + " " + Quoted(target), 1, ""},
              Case{project + " " + Quoted(m_dir.File("no folder/out.rm")), 1,
                   "G2 encoder failure.\nEncoding failed. Please check settings and filepath\n"},
-         }) {
-        const Outcome outcome = RunReelmark("--export-rm " + c.strArguments);
-        EXPECT_EQ(outcome.nStatus, c.nStatus) << c.strArguments << "\n" << outcome.strOutput;
-        EXPECT_NE(outcome.strOutput.find(c.strSaid), std::string::npos) << outcome.strOutput;
-        EXPECT_FALSE(std::filesystem::exists(target)) << c.strArguments;
-    }
+         });
     const Outcome help = RunReelmark("--help");
     EXPECT_NE(help.strOutput.find("--export-rm PROJECT.hpv OUT.rm [--size WxH] [--step K]"),
               std::string::npos) << help.strOutput;

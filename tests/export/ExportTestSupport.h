@@ -17,6 +17,14 @@
 
 namespace exporttest {
 
+// The whole file, as bytes.
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // What ffprobe says of each stream of a file: "codec_name", "width", "nb_frames"...
 // With bCountFrames it decodes the file and tells "nb_read_frames" as well.
 inline std::vector<std::map<std::string, std::string>> Probe(const std::string& path,

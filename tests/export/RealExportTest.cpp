@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "export/BottomUpPicture.h"
 #include "export/CStreamPump.h"
 #include "export/ExportProject.h"
 #include "export/ExportSource.h"
@@ -18,13 +19,7 @@
 namespace {
 
 using exporttest::Probe;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using exporttest::ReadAll;
 
 TEST(SplitAudioBlockTest, ABlockLargerThanThePinTakesGoesInPiecesTimedAcrossTheFrame) {
     EXPECT_EQ(SplitAudioBlock(10, 4, 40, 1000),
@@ -34,6 +29,44 @@ TEST(SplitAudioBlockTest, ABlockLargerThanThePinTakesGoesInPiecesTimedAcrossTheF
     EXPECT_TRUE(SplitAudioBlock(0, 4, 40, 7).empty());
     // Unsigned arithmetic: a large block still gets its times right.
     EXPECT_EQ(SplitAudioBlock(4000000, 2000000, 1000, 0).back().timeMs, 500u);
+}
+
+// A 24-bit picture whose pixel (x, y) holds B = x, G = y, R = 7.
+std::unique_ptr<Surface> NumberedPicture(int width, int height) {
+    auto picture = std::make_unique<Surface>(width, height, PixelFormatTable[1]);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture->SetPixel(x, y, 0x070000u | uint32_t(y) << 8 | uint32_t(x));
+    return picture;
+}
+
+// The (x, y) each output pixel came from, reading the rows bottom-up.
+std::vector<std::pair<int, int>> Origins(const std::vector<uint8_t>& packed, int width,
+                                         int height) {
+    std::vector<std::pair<int, int>> origins;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = packed.data() + std::size_t(height - 1 - y) * std::size_t(width) * 3;
+        for (int x = 0; x < width; ++x) {
+            EXPECT_EQ(row[3 * x + 2], 7);
+            origins.push_back({row[3 * x], row[3 * x + 1]});
+        }
+    }
+    return origins;
+}
+
+TEST(PackBottomUpTest, ScalesTurnsAndPacksThePictureInOnePass) {
+    using Origin = std::vector<std::pair<int, int>>;
+    std::vector<uint8_t> packed;
+    // Same size, rows padded in the surface (3 pixels: 9 bytes in a pitch of 12).
+    PackBottomUp(*NumberedPicture(3, 2), 3, 2, &packed);
+    ASSERT_EQ(packed.size(), 18u);
+    EXPECT_EQ(Origins(packed, 3, 2), (Origin{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+    // Halved: the pixel under each centre.
+    PackBottomUp(*NumberedPicture(6, 4), 3, 2, &packed);
+    EXPECT_EQ(Origins(packed, 3, 2), (Origin{{1, 1}, {3, 1}, {5, 1}, {1, 3}, {3, 3}, {5, 3}}));
+    // Doubled across, the same height.
+    PackBottomUp(*NumberedPicture(2, 1), 4, 1, &packed);
+    EXPECT_EQ(Origins(packed, 4, 1), (Origin{{0, 0}, {0, 0}, {1, 0}, {1, 0}}));
 }
 
 class RealExportTest : public ::testing::Test {
