@@ -29,6 +29,9 @@ public:
     int SelectionStart() const { return m_nSelectionStart; }
     int SelectionEnd() const { return m_nSelectionEnd; }
     bool HasSelection() const { return m_nSelectionStart <= m_nSelectionEnd; }
+    // A left click beside the handle takes the handle there at once, as a drag that
+    // starts at that point, rather than paging towards it.
+    void SetJumpOnClick(bool bJump) { m_bJumpOnClick = bJump; }
 
 signals:
     // sliderPosition() already holds the position the action leads to.
@@ -36,6 +39,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -46,4 +50,5 @@ private:
     int m_nSelectionStart = 0;
     int m_nSelectionEnd = -1;
     bool m_bGesture = false;  // an action happened since the last EndScroll
+    bool m_bJumpOnClick = false;
 };

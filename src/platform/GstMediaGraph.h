@@ -60,6 +60,7 @@ public:
     bool PutRate(double rate) override;
     double GetAvgTimePerFrame() override;
     bool GetVideoSize(int* width, int* height) override;
+    bool GetPixelAspectRatio(int* num, int* den) override;
     std::vector<std::string> GetElementNames() override;
 
 private:
@@ -104,6 +105,8 @@ private:
     double m_dRate = 1.0;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    int m_nParN = 1;  // pixel aspect ratio
+    int m_nParD = 1;
     double m_dDuration = 0.0;
 
     // Set by the user-interface thread while no picture flows (building), then read

@@ -27,6 +27,9 @@ struct ClipRecipe {
     bool bBusy = false;
     // Matroska only: no frame rate in the file, only the timestamps.
     bool bNoFrameRate = false;
+    // The shape of a pixel (anamorphic video: wider than high).
+    int nPixelAspectNum = 1;
+    int nPixelAspectDen = 1;
 };
 
 // Writes the clip to path; false with a reason in *error when that fails.
