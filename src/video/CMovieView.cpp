@@ -17,7 +17,11 @@
 #include "video/compose/FrameCompositor.h"
 
 CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_prompt(prompt), m_graphFactory(CreateMediaGraph) {
+    : QWidget(parent),
+      m_doc(doc),
+      m_prompt(prompt),
+      m_graphFactory(CreateMediaGraph),
+      m_pDisplayAdapter(CreateDisplayAdapter([this] { return screen(); })) {
     // The picture covers the whole widget; Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The key S toggles the hatch: the view takes the keyboard focus when clicked or
@@ -39,7 +43,11 @@ CMovieView::~CMovieView() {
     ReleaseGraph();
 }
 
-void CMovieView::ShowViewMessage(const std::string& text) { m_prompt.Message(text); }
+void CMovieView::ShowViewMessage(const std::string& text) {
+    // A message must not wait unseen behind a fullscreen picture.
+    LeaveFullscreen();
+    m_prompt.Message(text);
+}
 
 // --- Display -------------------------------------------------------------------------
 
@@ -82,7 +90,7 @@ void CMovieView::RenderFrame() {
         FrameCompositor::Result::Composed) {
         return;  // the renderer is writing its picture: the next one will do
     }
-    repaint(display);
+    repaint();
 
     // Stopping composes this frame again without recording, loop and rate included.
     if (StopRecordingPastMarkOut(frame)) return;
@@ -115,13 +123,14 @@ void CMovieView::paintEvent(QPaintEvent* event) {
         return;
     }
     // Composed at the display's size, so normally copied pixel for pixel; between a
-    // resize and the next composed frame the last one is shown stretched.
-    const QRect display = GetDisplayRect();
-    for (const QRect& bar : QRegion(event->rect()).subtracted(display)) {
+    // resize and the next composed frame the last one is shown stretched, and so is
+    // a fullscreen picture composed at a mode's size other than the screen's.
+    const QRect shown = PictureOnScreen();
+    for (const QRect& bar : QRegion(event->rect()).subtracted(shown)) {
         painter.fillRect(bar, Qt::black);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(display), composed->Image());
+    painter.drawImage(QRectF(shown), composed->Image());
 }
 
 void CMovieView::resizeEvent(QResizeEvent* event) {
@@ -203,6 +212,10 @@ bool IsBookmarkCommand(int commandId) {
     return commandId >= cmd::kBookmarkFirst && commandId <= cmd::kBookmarkLast;
 }
 
+bool IsDisplayModeCommand(int commandId) {
+    return commandId >= cmd::kDisplayModeFirst && commandId <= cmd::kDisplayModeLast;
+}
+
 }  // namespace
 
 // The video commands the view carries out, besides the effects, each with its action.
@@ -221,8 +234,15 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kResetMarkOut, [](CMovieView& view) { view.ResetMarkOut(); }},
         {cmd::kGoMarkIn, [](CMovieView& view) { view.GoMarkIn(); }},
         {cmd::kGoMarkOut, [](CMovieView& view) { view.GoMarkOut(); }},
-        // Escape also ends a tracking run, and then does only that.
-        {cmd::kLoop, [](CMovieView& view) { if (!view.StopTracking()) view.ToggleLoop(); }},
+        // Escape leaves fullscreen, else ends a tracking run, and then does only that.
+        {cmd::kLoop,
+         [](CMovieView& view) {
+             if (view.IsFullscreen()) {
+                 view.ToggleFullscreen(-1);
+             } else if (!view.StopTracking()) {
+                 view.ToggleLoop();
+             }
+         }},
         {cmd::kRecord, [](CMovieView& view) { view.ToggleRecording(); }},
         {cmd::kTrack, [](CMovieView& view) { view.ToggleTracking(); }},
         {cmd::kToggleHotspot, [](CMovieView& view) { view.ToggleHotspot(); }},
@@ -231,6 +251,9 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
         {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
         {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
+        {cmd::kFullscreen, [](CMovieView& view) { view.ToggleFullscreen(-1); }},
+        {cmd::kVideoProperties, [](CMovieView& view) { view.ShowVideoProperties(); }},
+        {cmd::kFilterList, [](CMovieView& view) { view.ShowInstalledFilters(); }},
     };
     for (const VideoCommand& command : kCommands) {
         if (command.nId == commandId) return &command;
@@ -243,6 +266,8 @@ void CMovieView::OnVideoCommand(int commandId) {
         SelectEffect(commandId);
     } else if (IsBookmarkCommand(commandId)) {
         GoToBookmark(commandId);
+    } else if (IsDisplayModeCommand(commandId)) {
+        ToggleFullscreen(commandId - cmd::kDisplayModeFirst + 1);
     } else if (const VideoCommand* command = FindVideoCommand(commandId)) {
         command->run(*this);
     }
@@ -280,8 +305,7 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
                 if (m_bVideoLoaded) update->bChecked = IsAtBookmark(commandId);
                 break;
             }
-            // Fullscreen, the information dialogs and the exports are not
-            // built yet: their items stay grey rather than silent.
+            // Exports not built yet stay grey rather than silent.
             if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
     }
@@ -289,5 +313,5 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
 
 bool CMovieView::HandlesVideoCommand(int commandId) {
     return IsEffectCommand(commandId) || IsBookmarkCommand(commandId) ||
-           FindVideoCommand(commandId) != nullptr;
+           IsDisplayModeCommand(commandId) || FindVideoCommand(commandId) != nullptr;
 }

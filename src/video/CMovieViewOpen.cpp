@@ -70,6 +70,7 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     }
 
     m_bVideoLoaded = true;
+    if (!m_bFullscreen) ReadDesktopMode();
     // The picture's shape sets new bars: the whole view is painted again.
     update();
     ResetRate();

@@ -88,7 +88,7 @@ bool CMovieView::StopRecordingPastMarkOut(int frame) {
 // --- Mouse and keys ------------------------------------------------------------------
 
 bool CMovieView::PointToThousandths(QPointF point, float* x, float* y) const {
-    const QRect display = GetDisplayRect();
+    const QRect display = PictureOnScreen();
     if (display.width() <= 0 || display.height() <= 0) return false;
     // A point on the bars beside the picture, or outside the view while a button
     // pressed on it is held, counts as the nearest point of the picture's edge.
@@ -175,7 +175,7 @@ std::optional<CMovieView::Corner> CMovieView::CornerHandleAt(float x, float y) c
     // Handles reach this many pixels out from each corner; the rectangle itself,
     // edges included, is grabbed to move it.
     constexpr float kHandlePixels = 8;
-    const QRect display = GetDisplayRect();
+    const QRect display = PictureOnScreen();
     if (display.isEmpty() || HitHotspot(x, y, m_fHotspotX, m_fHotspotY, m_fHotspotW, m_fHotspotH)) {
         return std::nullopt;
     }

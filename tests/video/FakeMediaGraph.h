@@ -22,6 +22,7 @@ struct FakeGraphScript {
     int nPixelAspectDen = 1;
     int nEventFd = 42;
     bool bStateChangeCompletes = true;
+    std::vector<std::string> elementNames{"fake"};
     // Refuses a seek to this position when it returns true.
     std::function<bool(double)> refuseSeek;
 
@@ -127,7 +128,7 @@ public:
         *den = m_script.nPixelAspectDen;
         return true;
     }
-    std::vector<std::string> GetElementNames() override { return {"fake"}; }
+    std::vector<std::string> GetElementNames() override { return m_script.elementNames; }
 
 private:
     FakeGraphScript& m_script;
