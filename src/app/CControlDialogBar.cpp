@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QRegularExpressionValidator>
 
 #include "doc/CommandIds.h"
 
@@ -20,7 +21,17 @@ CTrackSlider* MakeTrackSlider(QWidget* parent, const char* name) {
     slider->setPageStep(CControlDialogBar::kSliderMax / 5);
     slider->setMinimumWidth(200);
     slider->setFocusPolicy(Qt::StrongFocus);
+    slider->SetJumpOnClick(true);
     return slider;
+}
+
+// Frame numbers and step counts: digits only, so that Space stays the play key.
+QLineEdit* MakeNumberBox(QWidget* parent, const QString& text, const char* name, const char* tip) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,10}"), box));
+    return box;
 }
 
 QPushButton* MakeStepButton(QWidget* parent, const char* text, const char* name, const char* tip) {
@@ -51,19 +62,16 @@ CControlDialogBar::CControlDialogBar(QWidget* parent) : QDockWidget("Control bar
     steps->setSpacing(2);
     m_pBackButton = MakeStepButton(body, "<", "StepBackButton", "Step backward");
     m_pForwardButton = MakeStepButton(body, ">", "StepForwardButton", "Step forward");
-    m_pStepBox = new QLineEdit("1", body);
-    m_pStepBox->setObjectName("StepBox");
-    m_pStepBox->setToolTip("Frames per step");
+    m_pStepBox = MakeNumberBox(body, "1", "StepBox", "Frames per step");
     m_pStepBox->setFixedWidth(m_pStepBox->fontMetrics().horizontalAdvance("00000") + 10);
     m_pStepBox->installEventFilter(this);
     steps->addWidget(m_pBackButton);
     steps->addWidget(m_pForwardButton);
     steps->addWidget(m_pStepBox);
     grid->addLayout(steps, 0, 0);
-    m_pFrameBox = new QLineEdit(body);
-    m_pFrameBox->setObjectName("FrameBox");
+    m_pFrameBox =
+        MakeNumberBox(body, "", "FrameBox", "Current frame; type a frame number to go there");
     m_pFrameBox->setAlignment(Qt::AlignCenter);
-    m_pFrameBox->setToolTip("Current frame; type a frame number to go there");
     m_pFrameBox->installEventFilter(this);
     grid->addWidget(m_pFrameBox, 1, 0);
 
@@ -123,6 +131,12 @@ bool CControlDialogBar::eventFilter(QObject* watched, QEvent* event) {
     if (bBox && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
         // Enter in a box finishes the entry; it does not start or stop a recording.
         auto* key = static_cast<QKeyEvent*>(event);
+        // Space plays and pauses from the boxes too: the box lets the shortcut have it.
+        if (type == QEvent::ShortcutOverride && key->key() == Qt::Key_Space &&
+            key->modifiers() == Qt::NoModifier) {
+            key->ignore();
+            return true;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             key->accept();
             if (type == QEvent::KeyPress && watched == m_pFrameBox) GoToTypedFrame();

@@ -394,7 +394,10 @@ void CMainFrame::UncheckEffectItem(int commandId) {
 void CMainFrame::AddDisplayModesMenu() {
     if (m_pDisplayModesMenu) return;
     if (QMenu* window = TopLevelMenu(kWindowMenuPosition)) {
-        m_pDisplayModesMenu = window->addMenu(kDisplayModesPopupTitle);
+        // At its place among the items, with the later ones after it.
+        const QList<QAction*> items = window->actions();
+        m_pDisplayModesMenu = new QMenu(kDisplayModesPopupTitle, window);
+        window->insertMenu(items.value(kDisplayModesPopupPosition), m_pDisplayModesMenu);
     }
 }
 

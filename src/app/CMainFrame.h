@@ -58,6 +58,7 @@ public:
     void SetStatusText(const std::string& text) override;
     void SetMousePosition(long x, long y) override;
     void SetFrameRate(float rate) override;
+    void SetTimeText(const std::string& text) override { m_pStatusBar->SetPaneText(3, text); }
     void EnableVideoButtons(bool bEnable) override;
     void SetRecordButton(bool bChecked) override;
     void SetLoopButton(bool bChecked) override;
@@ -85,6 +86,8 @@ public:
     void AppendDisplayModeItem(int commandId, const std::string& name) override;
     void SetFullscreenLayout(bool bFullscreen) override;
     void SetRateSliderPos(int position) { m_pControlBar->SetRatePosition(position); }
+    // The recent files, newest first, as numbered items near the end of "File".
+    void SetRecentFiles(const std::vector<std::string>& paths);
 
     // --- Parts, for the application and the tests ----------------------------------
     CStatusBar* StatusBar() const { return m_pStatusBar; }
@@ -146,4 +149,6 @@ private:
     std::map<int, QAction*> m_toolbarActions;
     // Toolbar buttons the frame itself keeps greyed (the video buttons without a video).
     std::set<int> m_disabledButtons;
+    // The recent files' items and the separator after them.
+    std::vector<QAction*> m_recentFileActions;
 };

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
+#include <filesystem>
+#include <system_error>
 
 #include "app/CAboutDialog.h"
 #include "app/CAviEncoderDlg.h"
@@ -11,6 +13,7 @@
 #include "app/CMainFrame.h"
 #include "app/CRealEncoderDlg.h"
 #include "app/CShotView.h"
+#include "app/FileDropFilter.h"
 #include "app/FrameCommandIds.h"
 #include "app/GraphEventWatcher.h"
 #include "app/IdlePass.h"
@@ -64,6 +67,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     if (m_graphFactory) m_pMovieView->SetGraphFactory(m_graphFactory);
     m_pMovieView->SetAviExportDialog(RunAviEncoderDialog);
     m_pMovieView->SetRealExportDialog(RunRealEncoderDialog);
+    m_pMovieView->SetKeepPictureShape(settings.value(kKeepPictureShapeKey, true).toBool());
     // The right-hand pane: shots and keyframes, one tab each.
     m_pKeyframeList = new CKeyframeList(*m_pDoc);
     auto* sidePane = new QTabWidget;
@@ -71,6 +75,10 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     sidePane->addTab(m_pShotView, "Shots");
     sidePane->addTab(m_pKeyframeList, "Keyframes");
     m_pFrame->CreateClient(m_pMovieView, sidePane);
+    m_pFrame->SetRecentFiles(m_recentFiles.Entries());
+    m_pFrame->setAcceptDrops(true);
+    m_pFrame->installEventFilter(
+        new FileDropFilter([this](const std::string& path) { OpenFile(path); }, m_pFrame.get()));
     m_pMovieView->AttachFrame(m_pFrame.get());
     m_pDoc->AttachView(m_pMovieView);
     m_pDoc->AttachFrame(m_pFrame.get());
@@ -99,20 +107,61 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     // Files named on the command line (a double click in a file manager): this window
     // takes the first, each further one opens in a window of its own.
     const QStringList files = arguments.mid(1);
-    if (!files.isEmpty()) OpenFromCommandLine(files.front().toStdString());
+    if (!files.isEmpty()) OpenFile(files.front().toStdString());
     for (const QString& file : files.mid(1)) m_instanceLauncher(file);
     return true;
 }
 
-void CMovieApp::OpenFromCommandLine(const std::string& path) {
-    // A project is read as if chosen in the open dialog, anything else opened as by
-    // "Open video file...".
+void CMovieApp::OpenFile(const std::string& path) {
     if (!IsHpvFile(path)) {
         m_pDoc->OnReopenVideo(path);
+        if (m_pMovieView->GetVideoFileName() == path) RememberFile(path);
+    } else if (m_pDoc->SaveModified()) {
+        m_pDoc->ReadSequenceFile(path);
+        if (m_pDoc->HasFilePath() && m_pDoc->GetFilePath() == path) RememberFile(path);
+    }
+}
+
+void CMovieApp::RememberFilesOf(const std::function<void()>& action) {
+    const auto project = [this] { return m_pDoc->HasFilePath() ? m_pDoc->GetFilePath() : ""; };
+    const std::string projectBefore = project();
+    const std::string videoBefore = m_pMovieView->GetVideoFileName();
+    action();
+    // A project's own video is not listed apart from it.
+    std::string opened = project();
+    if (opened.empty() || opened == projectBefore) {
+        opened = m_pMovieView->GetVideoFileName();
+        if (opened == videoBefore) opened.clear();
+    }
+    if (!opened.empty()) RememberFile(opened);
+}
+
+void CMovieApp::RememberFile(const std::string& path) {
+    m_recentFiles.Add(path);
+    m_pFrame->SetRecentFiles(m_recentFiles.Entries());
+    SaveSettings();
+}
+
+void CMovieApp::OpenRecentFile(int index) {
+    const std::vector<std::string>& entries = m_recentFiles.Entries();
+    if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    const std::string path = entries[static_cast<std::size_t>(index)];
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        m_pPrompt->Message(
+            QString(kMissingRecentFileMessage).arg(QString::fromStdString(path)).toStdString());
+        m_recentFiles.Remove(path);
+        m_pFrame->SetRecentFiles(m_recentFiles.Entries());
+        SaveSettings();
         return;
     }
-    m_pDoc->ReadSequenceFile(path);
-    if (m_pDoc->HasFilePath() && m_pDoc->GetFilePath() == path) m_recentFiles.Add(path);
+    OpenFile(path);
+}
+
+void CMovieApp::ToggleKeepPictureShape() {
+    m_pMovieView->SetKeepPictureShape(!m_pMovieView->IsKeepPictureShape());
+    QSettings(kSettingsOrganization, kSettingsApplication)
+        .setValue(kKeepPictureShapeKey, m_pMovieView->IsKeepPictureShape());
 }
 
 int CMovieApp::Run() {
@@ -178,11 +227,26 @@ void CMovieApp::OnCommand(int commandId) {
         ExportWebPage(*m_pDoc, *m_pPrompt, m_pFrame.get());
         return;
     }
-    m_pDoc->OnCommand(commandId);
+    if (commandId == cmd::kKeepPictureShape) {
+        ToggleKeepPictureShape();
+        return;
+    }
+    if (commandId >= cmd::kRecentFileFirst && commandId <= cmd::kRecentFileLast) {
+        OpenRecentFile(commandId - cmd::kRecentFileFirst);
+        return;
+    }
+    RememberFilesOf([this, commandId] { m_pDoc->OnCommand(commandId); });
 }
 
 bool CMovieApp::OnUpdateCommand(int commandId, CommandUpdate* update) {
-    if (commandId == cmd::kAppAbout || commandId == cmd::kExportWebPage) return true;
+    if (commandId == cmd::kKeepPictureShape) {
+        update->bChecked = m_pMovieView->IsKeepPictureShape();
+        return true;
+    }
+    if (commandId == cmd::kAppAbout || commandId == cmd::kExportWebPage ||
+        (commandId >= cmd::kRecentFileFirst && commandId <= cmd::kRecentFileLast)) {
+        return true;
+    }
     return m_pDoc->OnUpdateCommand(commandId, update);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/IFrameOwner.h"
 #include "app/RecentFileList.h"
@@ -29,6 +31,9 @@ class CMovieApp : public QObject, public IFrameOwner {
 public:
     static constexpr const char* kSettingsOrganization = "Local AppWizard-Generated Applications";
     static constexpr const char* kSettingsApplication = "Reelmark";
+    static constexpr const char* kKeepPictureShapeKey = "Settings/KeepPictureShape";
+    static constexpr const char* kMissingRecentFileMessage =
+        "\"%1\" is no longer there. It is taken off the list of recent files.";
 
     // prompt: where messages and file dialogs go (null: Qt's dialogs).
     explicit CMovieApp(Prompt* prompt = nullptr);
@@ -63,6 +68,10 @@ public:
     CKeyframeList* GetKeyframeList() const { return m_pKeyframeList; }
     CControlDialogBar* GetControlBar() const;
     const RecentFileList& GetRecentFiles() const { return m_recentFiles; }
+    // Opens a project or a video (the command line, a drop, the recent files): a
+    // project is read as if chosen in its open dialog, anything else is opened as by
+    // "Open video file...". Either asks first about unsaved sequences.
+    void OpenFile(const std::string& path);
 
     // The application became active or inactive: leaving it pauses playback.
     void SetAppActive(bool bActive);
@@ -82,7 +91,12 @@ private:
     void WireControlBar();
     // The keyframe strip and list follow the document's current sequence.
     void RefreshKeyframeViews();
-    void OpenFromCommandLine(const std::string& path);
+    // Runs an action that may open or save files; a project or video it opened, or a
+    // project it saved under a new name, goes to the top of the recent files.
+    void RememberFilesOf(const std::function<void()>& action);
+    void RememberFile(const std::string& path);
+    void OpenRecentFile(int index);
+    void ToggleKeepPictureShape();
     void SaveSettings();
 
     static CMovieApp* s_pApp;

@@ -16,6 +16,8 @@ CStatusBar::CStatusBar(QWidget* parent) : QStatusBar(parent) {
         m_pPanes[pane]->setMinimumWidth(width);
         addPermanentWidget(m_pPanes[pane]);
     }
+    // The time pane keeps its width while the digits change.
+    m_pPanes[3]->setMinimumWidth(fontMetrics().horizontalAdvance("00:00:00.00 / 00:00:00.00") + 8);
 }
 
 void CStatusBar::SetPaneText(int pane, const std::string& text) {

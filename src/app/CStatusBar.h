@@ -5,12 +5,12 @@
 #include <string>
 
 // The main frame's status bar: pane 0 stretches and carries the messages, panes 1
-// and 2 show the mouse position and the frame rate.
+// and 2 show the mouse position and the frame rate, pane 3 the time and the length.
 class CStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     static constexpr const char* kIdleMessage = "Ready";
-    static constexpr int kPaneCount = 3;
+    static constexpr int kPaneCount = 4;
 
     explicit CStatusBar(QWidget* parent = nullptr);
 

@@ -49,6 +49,29 @@ void CTrackSlider::OnAction(int action) {
     emit scrolled(code);
 }
 
+void CTrackSlider::mousePressEvent(QMouseEvent* event) {
+    if (m_bJumpOnClick && event->button() == Qt::LeftButton) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        if (!handle.contains(event->position().toPoint())) {
+            const QRect groove =
+                style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+            const bool bHorizontal = orientation() == Qt::Horizontal;
+            const int length = bHorizontal ? handle.width() : handle.height();
+            const int from = bHorizontal ? groove.left() : groove.top();
+            const int span = (bHorizontal ? groove.width() : groove.height()) - length;
+            const int at = qRound(bHorizontal ? event->position().x() : event->position().y());
+            setSliderPosition(QStyle::sliderValueFromPosition(
+                minimum(), maximum(), at - from - length / 2, span, option.upsideDown));
+            triggerAction(SliderMove);
+            // The handle is under the mouse now: the press goes on as a drag of it.
+        }
+    }
+    QSlider::mousePressEvent(event);
+}
+
 void CTrackSlider::mouseReleaseEvent(QMouseEvent* event) {
     bool bDragged = isSliderDown();
     QSlider::mouseReleaseEvent(event);

@@ -32,6 +32,9 @@ public:
     // Where the centre of the handle is at a value, in the slider's own pixels (a
     // horizontal slider's x).
     int HandleCentreAt(int value) const;
+    // A left click beside the handle takes the handle there at once, as a drag that
+    // starts at that point, rather than paging towards it.
+    void SetJumpOnClick(bool bJump) { m_bJumpOnClick = bJump; }
 
 signals:
     // sliderPosition() already holds the position the action leads to.
@@ -39,6 +42,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -49,4 +53,5 @@ private:
     int m_nSelectionStart = 0;
     int m_nSelectionEnd = -1;
     bool m_bGesture = false;  // an action happened since the last EndScroll
+    bool m_bJumpOnClick = false;
 };

@@ -1,6 +1,7 @@
 #include "app/CustomOpenDialog.h"
 
 #include "app/CommandIcons.h"
+#include "video/VideoFileFilter.h"
 
 CustomOpenDialog::CustomOpenDialog(const Prompt::FileRequest& request, QWidget* parent)
     : PictureFileDialog(FileDialogPicture(true), parent) {
@@ -9,8 +10,7 @@ CustomOpenDialog::CustomOpenDialog(const Prompt::FileRequest& request, QWidget* 
     QFileDialog* dialog = FileDialog();
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    SetFilters({{"Video (*.avi;*.mov;*.mpg;*.mpeg)", "*.avi;*.mov;*.mpg;*.mpeg"},
-                {"All Files (*.*)", "*.*"}});
+    SetFilters({{kVideoFilterText, kVideoFilterPatterns}, {"All Files (*.*)", "*.*"}});
     if (!request.strDefaultExtension.empty()) {
         dialog->setDefaultSuffix(QString::fromStdString(request.strDefaultExtension));
     }

@@ -15,6 +15,14 @@ constexpr int kViewOptionsBar = 32819;
 // File > Export > "Web page...", answered by the application.
 constexpr int kExportWebPage = 32822;
 
+// "Keep picture shape" (Window menu), answered by the application, which keeps the
+// choice in its settings.
+constexpr int kKeepPictureShape = 32840;
+
+// The recent files of the File menu, newest first.
+constexpr int kRecentFileFirst = 57616;
+constexpr int kRecentFileLast = 57619;
+
 // Application and window.
 constexpr int kAppAbout = 57664;
 constexpr int kAppExit = 57665;

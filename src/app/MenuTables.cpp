@@ -73,6 +73,9 @@ const std::map<int, std::pair<const char*, const char*>>& Prompts() {
         {cmd::kViewVideoBar, {"Show or hide the remote control", "View video controls"}},
         {cmd::kViewOptionsBar, {"Show or hide the tools-options bar", "View options bar"}},
         {cmd::kViewTimecode, {"Show or hide the timecode over the video", "View timecode"}},
+        {cmd::kKeepPictureShape,
+         {"Show the picture in its own proportions, with bars beside it, rather than stretched",
+          "Keep picture shape"}},
         {cmd::kAppAbout, {"Show the program's name and version", "About"}},
         {cmd::kUndo, {"Take back the last change of the sequences", "Undo"}},
         {cmd::kRedo, {"Make the change taken back last again", "Redo"}},
@@ -94,7 +97,7 @@ const std::vector<MenuEntry>& MenuBarLayout() {
         Popup(
             "&File",
             {Item(cmd::kOpenSequenceFile, "&Open sequence file...\tCtrl-O"),
-             Item(cmd::kOpenVideo, "Open &video file..."),
+             Item(cmd::kOpenVideo, "Open &video file...\tCtrl+Shift+O"),
              Item(cmd::kSaveSequences, "&Save sequences\tCtrl+S"),
              Item(cmd::kSaveSequencesAs, "Save sequences &As...\t Shift+Ctrl+S"), Separator(),
              Popup("Export", {Item(cmd::kExportRealG2, "Real G2 "), Item(cmd::kExportAvi, "AVI"),
@@ -127,14 +130,15 @@ const std::vector<MenuEntry>& MenuBarLayout() {
                           Popup("Informations", {Item(cmd::kVideoProperties, "Video properties"),
                                                  Item(cmd::kFilterList, "General video filters")}),
                           Item(cmd::kSound, "Disable Sound")}),
-        // Nor here: the display-mode popup goes after the seven items.
+        // Nor here: the display-mode popup goes after the seven "View" items.
         Popup("Window", {Item(cmd::kViewControlBar, "View control bar"),
                          Item(cmd::kViewStatusBar, "View status bar"),
                          Item(cmd::kViewOpenSaveBar, "View open-save bar"),
                          Item(cmd::kViewSequenceBar, "View sequence bar"),
                          Item(cmd::kViewVideoBar, "View video controls"),
                          Item(cmd::kViewOptionsBar, "View options bar"),
-                         Item(cmd::kViewTimecode, "View timecode")}),
+                         Item(cmd::kViewTimecode, "View timecode"),
+                         Item(cmd::kKeepPictureShape, "Keep picture shape")}),
         Popup("&Help", {Item(cmd::kAppAbout, "&About...")}),
     };
     return layout;
@@ -145,6 +149,7 @@ const std::vector<Accelerator>& AcceleratorTable() {
         {Qt::CTRL | Qt::Key_D, cmd::kDeleteSequence},
         {Qt::CTRL | Qt::Key_N, cmd::kNewSequence},
         {Qt::CTRL | Qt::Key_O, cmd::kOpenSequenceFile},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_O, cmd::kOpenVideo},
         {Qt::CTRL | Qt::Key_R, cmd::kRenameSequence},
         {Qt::CTRL | Qt::Key_S, cmd::kSaveSequences},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_S, cmd::kSaveSequencesAs},
@@ -241,6 +246,7 @@ bool IsCheckedByUpdate(int commandId) {
         case cmd::kViewSequenceBar:
         case cmd::kViewVideoBar:
         case cmd::kViewOptionsBar:
+        case cmd::kKeepPictureShape:
             return true;
         default:
             return commandId >= cmd::kBookmarkFirst && commandId <= cmd::kBookmarkLast;

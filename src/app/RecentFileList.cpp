@@ -29,8 +29,10 @@ void RecentFileList::Save(QSettings& settings) const {
     settings.endGroup();
 }
 
+void RecentFileList::Remove(const std::string& path) { std::erase(m_entries, path); }
+
 void RecentFileList::Add(const std::string& path) {
-    m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
+    Remove(path);
     m_entries.insert(m_entries.begin(), path);
     if (m_entries.size() > kSize) m_entries.resize(kSize);
 }

@@ -14,6 +14,7 @@ public:
     void Save(QSettings& settings) const;
     // Puts path first; an entry already in the list moves up instead of repeating.
     void Add(const std::string& path);
+    void Remove(const std::string& path);
     const std::vector<std::string>& Entries() const { return m_entries; }
 
 private:

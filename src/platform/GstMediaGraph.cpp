@@ -73,6 +73,7 @@ void GstMediaGraph::Teardown() {
     m_state = State::Stopped;
     m_dRate = 1.0;
     m_nWidth = m_nHeight = 0;
+    m_nParN = m_nParD = 1;
     m_dDuration = 0.0;
     m_nFpsN = m_nFpsD = 0;
     m_bVideoLinked = m_bAudioLinked = m_bNoMorePads = m_bErrorSeen = false;
@@ -207,6 +208,11 @@ bool GstMediaGraph::ReadVideoFormat() {
     if (!caps || !gst_video_info_from_caps(&info, caps.get())) return false;
     m_nWidth = GST_VIDEO_INFO_WIDTH(&info);
     m_nHeight = GST_VIDEO_INFO_HEIGHT(&info);
+    // Caps without a pixel aspect ratio give 1/1; a broken one is taken as square.
+    if (GST_VIDEO_INFO_PAR_N(&info) > 0 && GST_VIDEO_INFO_PAR_D(&info) > 0) {
+        m_nParN = GST_VIDEO_INFO_PAR_N(&info);
+        m_nParD = GST_VIDEO_INFO_PAR_D(&info);
+    }
     if (IsUsableFrameRate(GST_VIDEO_INFO_FPS_N(&info), GST_VIDEO_INFO_FPS_D(&info))) {
         m_nFpsD = GST_VIDEO_INFO_FPS_D(&info);
         m_nFpsN = GST_VIDEO_INFO_FPS_N(&info);
@@ -462,6 +468,13 @@ bool GstMediaGraph::GetVideoSize(int* width, int* height) {
     if (!m_pPipeline) return false;
     *width = m_nWidth;
     *height = m_nHeight;
+    return true;
+}
+
+bool GstMediaGraph::GetPixelAspectRatio(int* num, int* den) {
+    if (!m_pPipeline) return false;
+    *num = m_nParN;
+    *den = m_nParD;
     return true;
 }
 

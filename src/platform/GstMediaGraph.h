@@ -78,6 +78,7 @@ public:
     bool PutRate(double rate) override;
     double GetAvgTimePerFrame() override;
     bool GetVideoSize(int* width, int* height) override;
+    bool GetPixelAspectRatio(int* num, int* den) override;
     std::vector<std::string> GetElementNames() override;
 
     // What stepping back has kept and done so far, for tests and benchmarks.
@@ -154,6 +155,8 @@ private:
     double m_dRate = 1.0;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    int m_nParN = 1;  // pixel aspect ratio
+    int m_nParD = 1;
     double m_dDuration = 0.0;
 
     // Set by the user-interface thread while no picture flows (building), then read

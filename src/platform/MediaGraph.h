@@ -52,6 +52,8 @@ public:
     // Average time per frame in seconds, 0 when unknown.
     virtual double GetAvgTimePerFrame() = 0;
     virtual bool GetVideoSize(int* width, int* height) = 0;
+    // The shape of one pixel, num:den (1:1 square); false before a pipeline exists.
+    virtual bool GetPixelAspectRatio(int* num, int* den) = 0;
     // Names of the elements in the pipeline, for the information dialog.
     virtual std::vector<std::string> GetElementNames() = 0;
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 
@@ -11,6 +12,7 @@
 #include "platform/Prompt.h"
 #include "platform/Surface.h"
 #include "track/TrackingRun.h"
+#include "video/Timecode.h"
 #include "video/ViewInterfaces.h"
 #include "video/compose/FrameCompositor.h"
 
@@ -53,11 +55,17 @@ void CMovieView::RenderFrame() {
     if (!m_bVideoLoaded || !m_pCompositor) return;
     if (m_nPlayState == PlayState::Running && m_bFrameDelivered) FetchPosition();
     const int frame = TimeToFrame(m_dPosition);
-    if (m_pFrame) m_pFrame->SetFrameNumber(frame);
+    if (m_pFrame) {
+        m_pFrame->SetFrameNumber(frame);
+        const double timePerFrame = GetTimePerFrame();
+        const std::string time = FrameTimecode(frame, timePerFrame);
+        m_pFrame->SetTimeText(
+            time.empty() ? time : time + " / " + FrameTimecode(GetFrameCount(), timePerFrame));
+    }
     const QRect display = GetDisplayRect();
     if (display.isEmpty()) return;
 
-    if (m_bShowHotspot) UpdateEditedRectangle(frame);
+    const bool bStoredHotspot = m_bShowHotspot && UpdateEditedRectangle(frame);
     FrameOverlays overlays;
     overlays.nFrame = frame;
     overlays.fHotspotX = m_fHotspotX;
@@ -66,6 +74,8 @@ void CMovieView::RenderFrame() {
     overlays.fHotspotH = m_fHotspotH;
     overlays.bShowHotspot = m_bShowHotspot;
     overlays.bHatchHotspot = m_bHatchHotspot;
+    // Where nothing is stored, nor about to be, the rectangle is only the tool.
+    overlays.bDashedOutline = !bStoredHotspot && !(m_bRecording && IsWithinMarks());
     overlays.bShowTimecode = m_bShowTimecode;
     overlays.bRecording = m_bRecording;
     overlays.bWithinMarks = IsWithinMarks();
@@ -109,14 +119,18 @@ void CMovieView::paintEvent(QPaintEvent* event) {
     Surface* composed =
         m_bVideoLoaded && m_pCompositor ? &m_pCompositor->ComposedSurface() : nullptr;
     if (!composed || composed->Width() <= 0 || composed->Height() <= 0) {
-        painter.fillRect(event->rect(), Qt::black);
+        PaintEmptyView(painter);
         return;
     }
     // Composed at the display's size, so normally copied pixel for pixel; between a
     // resize and the next composed frame the last one is shown stretched, and so is
     // a fullscreen picture composed at a mode's size other than the screen's.
+    const QRect shown = PictureOnScreen();
+    for (const QRect& bar : QRegion(event->rect()).subtracted(shown)) {
+        painter.fillRect(bar, Qt::black);
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect()), composed->Image());
+    painter.drawImage(QRectF(shown), composed->Image());
 }
 
 void CMovieView::resizeEvent(QResizeEvent* event) {

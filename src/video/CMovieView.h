@@ -24,6 +24,7 @@ class QScreen;
 class QWindow;
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 class IViewFrame;
 class Prompt;
 class Surface;
@@ -48,6 +49,7 @@ public:
         "Sorry, the media components (GStreamer) failed to initialise.";
     static constexpr const char* kPlaybackErrorMessage = "Playback stopped because of an error: ";
     static constexpr const char* kVideoDialogTitle = "Video open dialog";
+    static constexpr const char* kEmptyViewHint = "Open a video (Ctrl+Shift+O) or drop one here";
 
     CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent = nullptr);
     ~CMovieView() override;
@@ -105,6 +107,8 @@ public:
     // Steps back by count frames (a negative count steps forward); with bWithinMarks
     // a step that would leave the marked range is dropped.
     void StepBy(int64_t count, bool bWithinMarks);
+    // Shows this frame, playing on from there if the video was playing.
+    void GoToFrame(int frame);
     // Step by the number in the control bar's step box.
     void StepBackward(bool bWithinMarks);
     void StepForward(bool bWithinMarks);
@@ -152,8 +156,12 @@ public:
     bool IsTimecodeShown() const { return m_bShowTimecode; }
     bool IsHotspotShown() const { return m_bShowHotspot; }
     // The area the picture is composed at, in pixels: the whole view, or in fullscreen
-    // the chosen mode's size (the picture is then shown scaled over the whole screen).
+    // the chosen mode's size (shown scaled over the whole screen); with "Keep picture
+    // shape", the part of it where the picture keeps its display shape between black
+    // bars. Hotspots are thousandths of this rectangle.
     QRect GetDisplayRect() const;
+    void SetKeepPictureShape(bool bKeep);
+    bool IsKeepPictureShape() const { return m_bKeepPictureShape; }
     // Rebuilds the graph and the composition for the open video (the screen under the
     // window changed), keeping the position and whether playback was held.
     void RecoverLostSurfaces();
@@ -323,12 +331,17 @@ private:
     // (bScheduled set), asking again changes nothing.
     void RunAfterEvents(bool& bScheduled, void (CMovieView::*action)());
 
+    // Where the picture is seen, in view pixels (GetDisplayRect as shown on screen).
+    QRect PictureOnScreen() const;
+    // Without a video: black with a hint on how to open one.
+    void PaintEmptyView(QPainter& painter);
     void LoopWhileComposing(int frame);
     void FeedFrameRate();
 
     // Recording steps of the composition of a frame.
-    // While not recording, the rectangle follows the current sequence's hotspot.
-    void UpdateEditedRectangle(int frame);
+    // While not recording, the rectangle follows the current sequence's hotspot;
+    // false when the sequence has none at frame.
+    bool UpdateEditedRectangle(int frame);
     // While recording within the marks, stores the rectangle as the frame's keyframe.
     void StoreRecordedFrame(int frame);
     // Ends record mode once playback has passed mark-out; true when it did (the
@@ -343,6 +356,19 @@ private:
     void OnRButtonDown(float x, float y);
     void OnMouseMove(float x, float y, bool bLeft, bool bRight, bool bShift);
     void StartRecordingOrRedraw();
+    // A corner of the rectangle as it is stored: whether its x is m_fHotspotX (else
+    // m_fHotspotX + m_fHotspotW) and whether its y is m_fHotspotY.
+    struct Corner {
+        bool bFirstX;
+        bool bFirstY;
+    };
+    // The corner whose handle, just outside the rectangle, lies under the point.
+    std::optional<Corner> CornerHandleAt(float x, float y) const;
+    void MoveCorner(Corner corner, float dx, float dy);
+    // A moved rectangle keeps a part on the picture, where it can be grabbed again.
+    void KeepRectangleOnPicture();
+    // Move and resize shapes over the rectangle and its corner handles.
+    void UpdateCursorShape(float x, float y);
 
     // Screens: a move to another screen, or the loss of the window's screen, rebuilds
     // the composition once the signals of that change have all arrived.
@@ -376,6 +402,8 @@ private:
     bool m_bSound = true;
     uint16_t m_nVideoWidth = 0;
     uint16_t m_nVideoHeight = 0;
+    int m_nPixelAspectNum = 1;
+    int m_nPixelAspectDen = 1;
     bool m_bErrorShown = false;  // one error message per graph
 
     // Frame clock.
@@ -398,6 +426,7 @@ private:
     // Display.
     bool m_bShowHotspot = true;
     bool m_bShowTimecode = true;
+    bool m_bKeepPictureShape = true;
     std::unique_ptr<FrameCompositor> m_pCompositor;  // made by each open
     QPointer<QWindow> m_pWatchedWindow;
     bool m_bRecoveryScheduled = false;
@@ -438,6 +467,7 @@ private:
     float m_fSizeAnchorX = 150;  // last point of a resize (right button)
     float m_fSizeAnchorY = 200;
     bool m_bDragging = false;  // the last left press was inside the rectangle
+    std::optional<Corner> m_grabbedCorner;  // the last left press was on this handle
     bool m_bRecording = false;
     int m_nLastRecordedFrame = -1;  // -1: nothing stored yet in this recording run
     bool m_bHatchHotspot = false;

@@ -192,6 +192,10 @@ void CMovieView::StepBy(int64_t count, bool bWithinMarks) {
     SeekTo(FrameToTime(static_cast<int>(target)));
 }
 
+void CMovieView::GoToFrame(int frame) {
+    if (m_bVideoLoaded && frame >= 0) SeekTo(FrameToTime(frame));
+}
+
 void CMovieView::StepBackward(bool bWithinMarks) {
     const int64_t count = ParseTypedNumber(m_pFrame ? m_pFrame->GetStepBoxText() : "");
     if (count > -1) StepBy(count, bWithinMarks);

@@ -104,10 +104,6 @@ int CMovieView::GetModeHeight() const {
     return m_nDesktopHeight > 0 ? m_nDesktopHeight : height();
 }
 
-QRect CMovieView::GetDisplayRect() const {
-    return m_bFullscreen ? QRect(0, 0, GetModeWidth(), GetModeHeight()) : rect();
-}
-
 void CMovieView::ToggleFullscreen(int mode) {
     // Leaving needs no video: whatever happened to it, the user gets the window back.
     if (m_bFullscreen) {

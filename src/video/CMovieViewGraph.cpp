@@ -49,6 +49,9 @@ bool CMovieView::BuildGraph(const std::string& path) {
         m_nVideoWidth = static_cast<uint16_t>(width);
         m_nVideoHeight = static_cast<uint16_t>(height);
     }
+    if (!m_pGraph->GetPixelAspectRatio(&m_nPixelAspectNum, &m_nPixelAspectDen)) {
+        m_nPixelAspectNum = m_nPixelAspectDen = 1;
+    }
     m_nPlayState = PlayState::Stopped;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "doc/CMovieDoc.h"
 #include "platform/Prompt.h"
 #include "video/CMovieView.h"
+#include "video/VideoFileFilter.h"
 #include "video/ViewInterfaces.h"
 #include "video/compose/FrameCompositor.h"
 
@@ -70,6 +71,8 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
 
     m_bVideoLoaded = true;
     if (!m_bFullscreen) ReadDesktopMode();
+    // The picture's shape sets new bars: the whole view is painted again.
+    update();
     ResetRate();
     m_dPosition = 0.0;
     RunGraph();
@@ -87,8 +90,7 @@ bool CMovieView::BrowseVideoFile(std::string* path) {
     Prompt::FileRequest request;
     request.bOpen = true;
     request.strTitle = kVideoDialogTitle;
-    request.filters = {{"Video (*.avi;*.mov;*.mpg;*.mpeg)", "*.avi;*.mov;*.mpg;*.mpeg"},
-                       {"All Files (*.*)", "*.*"}};
+    request.filters = {{kVideoFilterText, kVideoFilterPatterns}, {"All Files (*.*)", "*.*"}};
     request.bMustExist = true;
     request.bOverwritePrompt = false;
     std::optional<std::string> chosen = m_prompt.ChooseFile(request);

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -57,15 +58,16 @@ void CMovieView::ToggleRecording() {
 
 // --- Steps of composition ------------------------------------------------------------
 
-void CMovieView::UpdateEditedRectangle(int frame) {
-    if (m_bRecording) return;  // the mouse owns the rectangle while recording
+bool CMovieView::UpdateEditedRectangle(int frame) {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!m_doc.HotspotAt(frame, &x1, &y1, &x2, &y2)) return;  // keep the last one
+    if (!m_doc.HotspotAt(frame, &x1, &y1, &x2, &y2)) return false;  // keep the last one
+    if (m_bRecording) return true;  // the mouse owns the rectangle while recording
     m_fHotspotX = static_cast<float>(x1);
     m_fHotspotY = static_cast<float>(y1);
     // In 64 bits: corners read from a file may lie far apart.
     m_fHotspotW = static_cast<float>(int64_t{x2} - x1);
     m_fHotspotH = static_cast<float>(int64_t{y2} - y1);
+    return true;
 }
 
 void CMovieView::StoreRecordedFrame(int frame) {
@@ -86,12 +88,15 @@ bool CMovieView::StopRecordingPastMarkOut(int frame) {
 // --- Mouse and keys ------------------------------------------------------------------
 
 bool CMovieView::PointToThousandths(QPointF point, float* x, float* y) const {
-    // The display rectangle of the windowed view is its whole client area.
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0) return false;
-    *x = static_cast<float>(point.x()) * 1000.0f / static_cast<float>(w);
-    *y = static_cast<float>(point.y()) * 1000.0f / static_cast<float>(h);
+    const QRect display = PictureOnScreen();
+    if (display.width() <= 0 || display.height() <= 0) return false;
+    // A point on the bars beside the picture, or outside the view while a button
+    // pressed on it is held, counts as the nearest point of the picture's edge.
+    const auto thousandths = [](double offset, int length) {
+        return static_cast<float>(std::clamp(offset * 1000.0 / length, 0.0, 1000.0));
+    };
+    *x = thousandths(point.x() - display.x(), display.width());
+    *y = thousandths(point.y() - display.y(), display.height());
     return true;
 }
 
@@ -106,18 +111,17 @@ void CMovieView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CMovieView::mouseMoveEvent(QMouseEvent* event) {
-    // Qt keeps sending moves to the view while a button pressed on it is held, also
-    // from outside it; the rectangle follows the mouse only over the picture.
-    const QPointF point = event->position();
-    if (point.x() < 0 || point.y() < 0 || point.x() >= width() || point.y() >= height()) return;
     float x = 0, y = 0;
-    if (!PointToThousandths(point, &x, &y)) return;
+    if (!PointToThousandths(event->position(), &x, &y)) return;
     OnMouseMove(x, y, event->buttons() & Qt::LeftButton, event->buttons() & Qt::RightButton,
                 event->modifiers() & Qt::ShiftModifier);
+    // During a drag the shape stays the one it started with.
+    if (event->buttons() == Qt::NoButton) UpdateCursorShape(x, y);
 }
 
 void CMovieView::OnLButtonDown(float x, float y) {
     m_bDragging = HitHotspot(x, y, m_fHotspotX, m_fHotspotY, m_fHotspotW, m_fHotspotH);
+    m_grabbedCorner = m_bDragging ? std::nullopt : CornerHandleAt(x, y);
     m_fAnchorX = x;
     m_fAnchorY = y;
 }
@@ -134,25 +138,89 @@ void CMovieView::OnMouseMove(float x, float y, bool bLeft, bool bRight, bool bSh
         m_fHotspotY += y - m_fAnchorY;
         m_fAnchorX = x;
         m_fAnchorY = y;
+        KeepRectangleOnPicture();
+        StartRecordingOrRedraw();
+    } else if (m_grabbedCorner && bLeft) {
+        MoveCorner(*m_grabbedCorner, x - m_fAnchorX, y - m_fAnchorY);
+        m_fAnchorX = x;
+        m_fAnchorY = y;
         StartRecordingOrRedraw();
     } else if (bRight) {
-        const float dx = x - m_fSizeAnchorX;
-        const float dy = y - m_fSizeAnchorY;
-        if (bShift) {
-            // The top left corner follows; the bottom right one stays.
-            m_fHotspotX += dx;
-            m_fHotspotY += dy;
-            m_fHotspotW -= dx;
-            m_fHotspotH -= dy;
-        } else {
-            m_fHotspotW += dx;
-            m_fHotspotH += dy;
-        }
+        // The bottom right corner follows; with Shift the top left one, the bottom
+        // right one staying.
+        MoveCorner({bShift, bShift}, x - m_fSizeAnchorX, y - m_fSizeAnchorY);
         m_fSizeAnchorX = x;
         m_fSizeAnchorY = y;
         StartRecordingOrRedraw();
     }
     if (m_pFrame) m_pFrame->SetMousePosition(Truncate(m_fHotspotX), Truncate(m_fHotspotY));
+}
+
+void CMovieView::MoveCorner(Corner corner, float dx, float dy) {
+    if (corner.bFirstX) {
+        m_fHotspotX += dx;
+        m_fHotspotW -= dx;
+    } else {
+        m_fHotspotW += dx;
+    }
+    if (corner.bFirstY) {
+        m_fHotspotY += dy;
+        m_fHotspotH -= dy;
+    } else {
+        m_fHotspotH += dy;
+    }
+}
+
+std::optional<CMovieView::Corner> CMovieView::CornerHandleAt(float x, float y) const {
+    // Handles reach this many pixels out from each corner; the rectangle itself,
+    // edges included, is grabbed to move it.
+    constexpr float kHandlePixels = 8;
+    const QRect display = PictureOnScreen();
+    if (display.isEmpty() || HitHotspot(x, y, m_fHotspotX, m_fHotspotY, m_fHotspotW, m_fHotspotH)) {
+        return std::nullopt;
+    }
+    const float reachX = kHandlePixels * 1000.0f / static_cast<float>(display.width());
+    const float reachY = kHandlePixels * 1000.0f / static_cast<float>(display.height());
+    for (const Corner corner :
+         {Corner{true, true}, Corner{false, false}, Corner{false, true}, Corner{true, false}}) {
+        const float cornerX = corner.bFirstX ? m_fHotspotX : m_fHotspotX + m_fHotspotW;
+        const float cornerY = corner.bFirstY ? m_fHotspotY : m_fHotspotY + m_fHotspotH;
+        if (std::fabs(x - cornerX) <= reachX && std::fabs(y - cornerY) <= reachY) return corner;
+    }
+    return std::nullopt;
+}
+
+void CMovieView::KeepRectangleOnPicture() {
+    // Thousandths of the picture that stay on it, or the whole rectangle when smaller.
+    static constexpr float kPartOnPicture = 20;
+    const auto keep = [](float& origin, float extent) {
+        const float low = std::min(origin, origin + extent);
+        const float high = std::max(origin, origin + extent);
+        const float part = std::min(high - low, kPartOnPicture);
+        if (high < part) {
+            origin += part - high;
+        } else if (low > 1000 - part) {
+            origin -= low - (1000 - part);
+        }
+    };
+    keep(m_fHotspotX, m_fHotspotW);
+    keep(m_fHotspotY, m_fHotspotH);
+}
+
+void CMovieView::UpdateCursorShape(float x, float y) {
+    // Without a video nothing is drawn to grab.
+    if (!m_bVideoLoaded || !m_bShowHotspot) {
+        unsetCursor();
+    } else if (const std::optional<Corner> corner = CornerHandleAt(x, y)) {
+        // The corner's place on screen: the stored corners may have crossed over.
+        const bool bLeft = corner->bFirstX == (m_fHotspotW >= 0);
+        const bool bTop = corner->bFirstY == (m_fHotspotH >= 0);
+        setCursor(bLeft == bTop ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    } else if (HitHotspot(x, y, m_fHotspotX, m_fHotspotY, m_fHotspotW, m_fHotspotH)) {
+        setCursor(Qt::SizeAllCursor);
+    } else {
+        unsetCursor();
+    }
 }
 
 // Dragging the rectangle within the marks starts a recording run by itself; starting
@@ -170,6 +238,24 @@ void CMovieView::keyPressEvent(QKeyEvent* event) {
         // Shows with the next composed frame.
         m_bHatchHotspot = !m_bHatchHotspot;
         return;
+    }
+    if (m_bVideoLoaded && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Left:
+                StepBy(1, false);
+                return;
+            case Qt::Key_Right:
+                StepBy(-1, false);
+                return;
+            case Qt::Key_Home:
+                GoToFrame(0);
+                return;
+            case Qt::Key_End:
+                GoToFrame(GetFrameCount() - 1);
+                return;
+            default:
+                break;
+        }
     }
     // Everything else belongs to the main window (its shortcuts reach it first).
     QWidget::keyPressEvent(event);

@@ -14,6 +14,8 @@ public:
     virtual void SetStatusText(const std::string& text) = 0;
     virtual void SetMousePosition(long x, long y) = 0;  // pane 1: "x=%ld,y=%ld"
     virtual void SetFrameRate(float rate) = 0;          // pane 2: "fps=%4.1f"
+    // Pane 3: the shown frame's time and the video's length, "hh:mm:ss.ff / hh:mm:ss.ff".
+    virtual void SetTimeText(const std::string& text) = 0;
 
     // Toolbars.
     virtual void EnableVideoButtons(bool bEnable) = 0;

@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
 #include "app/AppTestSupport.h"
@@ -157,7 +159,7 @@ TEST_F(AppTest, ControlBarSlidersDriveTheView) {
     bar->RateSlider()->setFocus();
     QTest::keyClick(bar->RateSlider(), Qt::Key_End);  // the fastest rate
     EXPECT_FLOAT_EQ(static_cast<float>(m_script.dRate), 2.0f);
-    // A click in the channel right of the thumb pages forward and seeks there.
+    // A click in the groove right of the handle takes the handle there and seeks there.
     CTrackSlider* slider = bar->PositionSlider();
     bar->SetPositionSlider(0);
     m_script.seeks.clear();
@@ -175,6 +177,7 @@ TEST_F(AppTest, MediaEventsAreHandledWithoutInputAndTheWatchFollowsTheGraph) {
     RunEventLoopFor(50);
     EXPECT_EQ(m_frame->GetFrameBoxText(), "25");
     EXPECT_EQ(m_frame->StatusBar()->GetPaneText(2), "fps=25.0");
+    EXPECT_EQ(m_frame->StatusBar()->GetPaneText(3), "00:00:01.00 / 00:00:10.00");
 
     // A second video: the old graph goes, the watch moves to the new one.
     int built = m_script.nGraphsBuilt;
@@ -195,7 +198,7 @@ TEST_F(AppTest, FrameBoxShowsTheCurrentFrameAgainAfterARefusedEntry) {
     RunEventLoopFor(50);
     ASSERT_EQ(m_frame->GetFrameBoxText(), "25");
     QLineEdit* box = m_app->GetControlBar()->FrameBox();
-    for (const char* typed : {"250", "-3", "99999"}) {
+    for (const char* typed : {"250", "99999"}) {
         SCOPED_TRACE(typed);
         m_script.seeks.clear();
         box->setFocus();
@@ -208,6 +211,138 @@ TEST_F(AppTest, FrameBoxShowsTheCurrentFrameAgainAfterARefusedEntry) {
     QTest::keyClicks(box, "0");  // "250" again, refused on leaving the box
     m_app->GetControlBar()->StepBox()->setFocus();
     EXPECT_EQ(m_frame->GetFrameBoxText(), "25");
+}
+
+TEST_F(AppTest, SpaceFromTheStepAndFrameBoxesPlaysAndPauses) {
+    OpenVideo();
+    CControlDialogBar* bar = m_app->GetControlBar();
+    ASSERT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Running);
+    bar->StepBox()->setFocus();
+    QTest::keyClick(bar->StepBox(), Qt::Key_Space);
+    EXPECT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Paused);
+    bar->FrameBox()->setFocus();
+    QTest::keyClick(bar->FrameBox(), Qt::Key_Space);
+    EXPECT_EQ(m_app->GetMovieView()->GetPlayState(), PlayState::Running);
+    EXPECT_EQ(bar->GetStepBoxText(), "1");
+}
+
+TEST_F(AppTest, KeepPictureShapeIsAWindowOptionKeptInTheSettings) {
+    QAction* keep = m_frame->MenuAction(cmd::kKeepPictureShape);
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->isChecked());  // on by default
+    EXPECT_TRUE(m_app->GetMovieView()->IsKeepPictureShape());
+    keep->trigger();
+    RunEventLoopFor(20);
+    EXPECT_FALSE(m_app->GetMovieView()->IsKeepPictureShape());
+    EXPECT_FALSE(keep->isChecked());
+    QSettings settings(CMovieApp::kSettingsOrganization, CMovieApp::kSettingsApplication);
+    EXPECT_FALSE(settings.value(CMovieApp::kKeepPictureShapeKey, true).toBool());
+}
+
+class StretchedPictureTest : public AppTest {
+protected:
+    void PrepareStart() override {
+        QSettings(CMovieApp::kSettingsOrganization, CMovieApp::kSettingsApplication)
+            .setValue(CMovieApp::kKeepPictureShapeKey, false);
+    }
+};
+
+TEST_F(StretchedPictureTest, TheOptionStartsAsItWasLeft) {
+    EXPECT_FALSE(m_app->GetMovieView()->IsKeepPictureShape());
+    EXPECT_FALSE(m_frame->MenuAction(cmd::kKeepPictureShape)->isChecked());
+}
+
+// Files dropped on the window, and the recent files of the "File" menu.
+class OpeningTest : public AppTest {
+protected:
+    std::string MakeClip(const char* name) {
+        std::string clip = m_dir.filePath(name).toStdString();
+        std::ofstream(clip) << "the fake graph does not read it";
+        return clip;
+    }
+    std::string MakeProject(const char* name, const std::string& clip) {
+        std::string project = m_dir.filePath(name).toStdString();
+        std::ofstream(project) << "Reelmark HPV file\r\n-----\r\n\r\n"
+                               << clip << "\r\nsequence=walker\r\n1\r\n0,,0,0,10,10\r\n";
+        return project;
+    }
+    // Drags what the urls name over the window and drops it; false when the window
+    // does not take it.
+    bool Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_frame, &drop);
+        RunEventLoopFor(20);
+        return drop.isAccepted();
+    }
+    static QUrl Url(const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+    // The recent files as the "File" menu shows them.
+    std::vector<std::string> RecentItems() const {
+        std::vector<std::string> items;
+        for (int id = cmd::kRecentFileFirst; id <= cmd::kRecentFileLast; ++id) {
+            if (QAction* action = m_frame->MenuAction(id))
+                items.push_back(action->text().toStdString());
+        }
+        return items;
+    }
+};
+
+TEST_F(OpeningTest, ADroppedVideoOrProjectOpensAndOtherDropsAreRefused) {
+    EXPECT_FALSE(Drop({QUrl("https://www.example.com/clip.mp4")}));
+    EXPECT_FALSE(m_app->GetMovieView()->IsVideoLoaded());
+
+    const std::string clip = MakeClip("dropped.mkv");
+    EXPECT_TRUE(Drop({QUrl("https://www.example.com/"), Url(clip)}));
+    EXPECT_TRUE(m_app->GetMovieView()->IsVideoLoaded());
+    EXPECT_EQ(m_app->GetMovieView()->GetVideoFileName(), clip);
+
+    const std::string project = MakeProject("dropped.hpv", clip);
+    m_frame->MenuAction(32784)->trigger();  // New sequence: modified
+    m_prompt.answers.push_back(Prompt::Answer::Cancel);
+    EXPECT_TRUE(Drop({Url(project)}));
+    EXPECT_EQ(m_prompt.shown.back(), "Feel like saving sequences, before proceeding ?");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 2);  // kept
+    m_prompt.answers.push_back(Prompt::Answer::No);
+    EXPECT_TRUE(Drop({Url(project)}));
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[" + project + "] - Reelmark");
+    EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "walker");
+    EXPECT_EQ(m_app->GetRecentFiles().Entries(), (std::vector<std::string>{project, clip}));
+}
+
+TEST_F(OpeningTest, RecentFilesAreNumberedInTheFileMenuAndOpenAgain) {
+    EXPECT_TRUE(RecentItems().empty());
+    const std::string clip = MakeClip("first.avi");
+    const std::string project = MakeProject("second & last.hpv", clip);
+    m_prompt.files.push_back(clip);
+    m_frame->MenuAction(57601)->trigger();  // Open video file...
+    m_prompt.files.push_back(project);
+    m_frame->MenuAction(32789)->trigger();  // Open sequence file...
+    EXPECT_EQ(RecentItems(),
+              (std::vector<std::string>{
+                  "&1 " + QString::fromStdString(project).replace("&", "&&").toStdString(),
+                  "&2 " + clip}));
+    QSettings settings(CMovieApp::kSettingsOrganization, CMovieApp::kSettingsApplication);
+    EXPECT_EQ(settings.value("Recent File List/File1").toString().toStdString(), project);
+
+    // The project's own video is not listed apart from it; choosing the video's entry
+    // opens it, with fresh sequences.
+    m_frame->MenuAction(cmd::kRecentFileFirst + 1)->trigger();
+    EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
+    EXPECT_EQ(m_app->GetRecentFiles().Entries(), (std::vector<std::string>{clip, project}));
+
+    // An entry whose file has gone is taken off the list.
+    std::filesystem::remove(project);
+    m_frame->MenuAction(cmd::kRecentFileFirst + 1)->trigger();
+    EXPECT_EQ(m_prompt.shown.back(),
+              "\"" + project + "\" is no longer there. It is taken off the list of recent files.");
+    EXPECT_EQ(RecentItems(), (std::vector<std::string>{"&1 " + clip}));
 }
 
 TEST_F(AppTest, LeavingTheProgramPausesPlaybackAndComingBackDoesNotResume) {
@@ -339,7 +474,7 @@ TEST_F(CommandLineVideosTest, FirstVideoOpensHereTheOthersInWindowsOfTheirOwn) {
     EXPECT_EQ(m_frame->windowTitle().toStdString(), "[sequences.hpv] - Reelmark");
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetEntryCount(), 1);
     EXPECT_EQ(m_frame->GetSequenceSelector()->GetSelectedText(), "sequence 001");
-    EXPECT_TRUE(m_app->GetRecentFiles().Entries().empty());
+    EXPECT_EQ(m_app->GetRecentFiles().Entries(), std::vector<std::string>{m_strClip});
     EXPECT_EQ(m_launched, (QStringList{"second.mov", "third.hpv"}));
 }
 

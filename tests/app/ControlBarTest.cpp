@@ -2,6 +2,7 @@
 // boxes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +49,43 @@ TEST_F(ControlBarTest, ArrowKeysStepByTheStepBoxAndEndTheGesture) {
     EXPECT_EQ(m_log, (std::vector<std::string>{"back position 0", "release position 999",
                                                "forward marks 0", "release marks 2001",
                                                "back marks 0", "release marks 2000"}));
+}
+
+TEST_F(ControlBarTest, AClickOnThePositionGrooveTakesTheHandleThere) {
+    for (CTrackSlider* slider : {m_bar.PositionSlider(), m_bar.MarksSlider()}) {
+        m_log.clear();
+        slider->setValue(0);
+        const QPoint point(slider->width() * 3 / 4, SliderHandleCentre(slider).y());
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, point);
+        const int value = slider->value();
+        EXPECT_NEAR(value, 32767 * 3 / 4, 32767 / 20);
+        const std::string which = slider == m_bar.PositionSlider() ? " position " : " marks ";
+        EXPECT_EQ(m_log, (std::vector<std::string>{"track" + which + std::to_string(value),
+                                                   "release" + which + std::to_string(value)}));
+    }
+    // The rate slider still pages towards a click.
+    m_bar.SetRatePosition(5);
+    CTrackSlider* rate = m_bar.RateSlider();
+    QTest::mouseClick(rate, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(SliderHandleCentre(rate).x(), rate->height() - 2));
+    EXPECT_EQ(rate->value(), 3);
+}
+
+TEST_F(ControlBarTest, BoxesTakeDigitsOnlyAndLeaveSpaceToPlayAndPause) {
+    QAction playPause(&m_bar);
+    playPause.setShortcut(Qt::Key_Space);
+    m_bar.addAction(&playPause);
+    int nPlayPause = 0;
+    QObject::connect(&playPause, &QAction::triggered, [&] { ++nPlayPause; });
+    for (QLineEdit* box : {m_bar.StepBox(), m_bar.FrameBox()}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "1a-23.x4");
+        EXPECT_EQ(box->text().toStdString(), "1234");
+        QTest::keyClick(box, Qt::Key_Space);
+        EXPECT_EQ(box->text().toStdString(), "1234");
+    }
+    EXPECT_EQ(nPlayPause, 2);
 }
 
 TEST_F(ControlBarTest, PagingSeeksToTheNewPosition) {

@@ -147,9 +147,10 @@ protected:
         QCoreApplication::sendEvent(m_view, &event);
     }
 
-    // A point given in thousandths of the view.
+    // A point given in thousandths of the picture, which keeps its shape in the view.
     QPointF ViewPoint(double x, double y) const {
-        return {x * m_view->width() / 1000.0, y * m_view->height() / 1000.0};
+        const QRect d = m_view->GetDisplayRect();
+        return {d.x() + x * d.width() / 1000.0, d.y() + y * d.height() / 1000.0};
     }
 
     HotspotRect EditedRect() const {
@@ -182,7 +183,7 @@ protected:
         std::vector<MouseStep> steps;
         QPointF point = ViewPoint(125, 150);  // inside the rectangle (50, 50)-(200, 250)
         Mouse(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
-        point += QPointF(m_view->width() / 200.0, m_view->height() / 400.0);
+        point += ViewPoint(5, 2.5) - ViewPoint(0, 0);
         Mouse(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
         EXPECT_TRUE(m_view->IsRecording()) << "a drag within the marks starts recording";
         steps.push_back({m_view->GetCurrentFrame(), EditedRect()});
@@ -197,7 +198,7 @@ protected:
                 break;
             }
             if (!m_view->IsRecording()) break;
-            point += QPointF(m_view->width() / 200.0, m_view->height() / 400.0);
+            point += ViewPoint(5, 2.5) - ViewPoint(0, 0);
             Mouse(QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
             steps.push_back({m_view->GetCurrentFrame(), EditedRect()});
         }
@@ -328,9 +329,11 @@ TEST_F(EndToEndTest, RecordedSequenceSurvivesOptimisingSavingAndReopening) {
         const QImage shown = m_view->grab().toImage();
         const std::optional<HotspotRect> r = HotspotAt(frame);
         ASSERT_TRUE(r) << frame;
-        const int w = shown.width(), h = shown.height();
-        const int left = r->nX1 * w / 1000, right = r->nX2 * w / 1000;
-        const int top = r->nY1 * h / 1000, bottom = r->nY2 * h / 1000;
+        // Thousandths of the picture, which keeps its shape between bars.
+        const QRect d = m_view->GetDisplayRect();
+        const int w = d.width(), h = d.height();
+        const int left = d.x() + r->nX1 * w / 1000, right = d.x() + r->nX2 * w / 1000;
+        const int top = d.y() + r->nY1 * h / 1000, bottom = d.y() + r->nY2 * h / 1000;
         const int midX = (left + right) / 2, midY = (top + bottom) / 2;
         EXPECT_TRUE(RedNear(shown, left, midY))
             << "left edge, frame " << frame << " " << testing::PrintToString(*r);

@@ -71,8 +71,11 @@ TEST_F(FileDialogTest, VideoDialogHasItsOwnTextsAndThePictureToTheLeft) {
     request.bMustExist = true;
     CustomOpenDialog dialog(request);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Video open dialog");
-    EXPECT_EQ(dialog.FileDialog()->nameFilters(),
-              QStringList({"Video (*.avi *.mov *.mpg *.mpeg)", "All Files (*)"}));
+    const QStringList filters = dialog.FileDialog()->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("Video (*.avi *.mov *.mpg *.mpeg *.mp4 ")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[0].endsWith(" *.3gp)")) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], "All Files (*)");
     EXPECT_EQ(dialog.FileDialog()->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.Picture()->pixmap().size(), QSize(118, 226));
     dialog.show();

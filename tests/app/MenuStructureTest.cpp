@@ -49,7 +49,7 @@ protected:
 TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"&File",
-         {"&Open sequence file...\tCtrl-O=32789", "Open &video file...=57601",
+         {"&Open sequence file...\tCtrl-O=32789", "Open &video file...\tCtrl+Shift+O=57601",
           "&Save sequences\tCtrl+S=57603", "Save sequences &As...\t Shift+Ctrl+S=57604", "[Export]",
           "Real G2 =32820", "AVI=32821", "Web page...=32822", "&Close sequence file=57602",
           "Close and E&xit\tAlt-F4=57665"}},
@@ -69,7 +69,7 @@ TEST_F(MenuStructureTest, MenuBarHasEveryItemWithItsTextAndId) {
         {"Window",
          {"View control bar=32783", "View status bar=32809", "View open-save bar=32816",
           "View sequence bar=32817", "View video controls=32818", "View options bar=32819",
-          "View timecode=32790"}},
+          "View timecode=32790", "Keep picture shape=32840"}},
         {"&Help", {"&About...=57664"}},
     };
     QList<QAction*> tops = m_frame->menuBar()->actions();
@@ -100,6 +100,7 @@ TEST_F(MenuStructureTest, StartUpPopupsLandAtTheirPositions) {
     ASSERT_TRUE(window[7]->menu());
     EXPECT_EQ(window[7]->text().toStdString(), "Fullscreen mode\tAlt-Enter");
     EXPECT_EQ(window[7]->menu()->actions()[0]->data().toInt(), 35050);
+    EXPECT_EQ(window[8]->data().toInt(), 32840);  // "Keep picture shape" after it
 }
 
 TEST_F(MenuStructureTest, EveryAcceleratorSendsItsCommand) {
@@ -107,6 +108,7 @@ TEST_F(MenuStructureTest, EveryAcceleratorSendsItsCommand) {
         {Qt::CTRL | Qt::Key_D, 32787},
         {Qt::CTRL | Qt::Key_N, 32784},
         {Qt::CTRL | Qt::Key_O, 32789},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_O, 57601},
         {Qt::CTRL | Qt::Key_R, 32785},
         {Qt::CTRL | Qt::Key_S, 57603},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 57604},

@@ -311,4 +311,28 @@ TEST(MediaGraphBuildTest, FrameRateFromTimestampsWhenTheFileHasNone) {
     EXPECT_EQ(NextPicture(*graph), 7);
 }
 
+TEST(MediaGraphBuildTest, TellsTheShapeOfAPixel) {
+    TempDir dir;
+    ClipRecipe recipe;
+    recipe.container = Container::Mkv;
+    recipe.nFrames = 3;
+    struct Case {
+        int nNum, nDen;
+    } cases[] = {{1, 1}, {3, 2}, {1, 2}};
+    for (const Case& c : cases) {
+        recipe.nPixelAspectNum = c.nNum;
+        recipe.nPixelAspectDen = c.nDen;
+        const std::string path =
+            dir.File("shape" + std::to_string(c.nNum) + std::to_string(c.nDen) + ".mkv");
+        std::string error;
+        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
+        auto graph = CreateMediaGraph();
+        int num = 0, den = 0;
+        EXPECT_FALSE(graph->GetPixelAspectRatio(&num, &den));  // no pipeline yet
+        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
+        ASSERT_TRUE(graph->GetPixelAspectRatio(&num, &den));
+        EXPECT_EQ(num * c.nDen, den * c.nNum) << num << "/" << den;
+    }
+}
+
 }  // namespace

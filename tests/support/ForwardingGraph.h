@@ -34,6 +34,9 @@ public:
     bool GetVideoSize(int* width, int* height) override {
         return m_pGraph->GetVideoSize(width, height);
     }
+    bool GetPixelAspectRatio(int* num, int* den) override {
+        return m_pGraph->GetPixelAspectRatio(num, den);
+    }
     std::vector<std::string> GetElementNames() override { return m_pGraph->GetElementNames(); }
 
 private:

@@ -162,7 +162,9 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
         "video/x-raw,format=BGRx,width=" + std::to_string(recipe.nWidth) +
         ",height=" + std::to_string(recipe.nHeight) + ",framerate=" +
         (recipe.bNoFrameRate ? std::string("0/1")
-                           : std::to_string(recipe.nFpsN) + "/" + std::to_string(recipe.nFpsD));
+                             : std::to_string(recipe.nFpsN) + "/" + std::to_string(recipe.nFpsD)) +
+        ",pixel-aspect-ratio=" + std::to_string(recipe.nPixelAspectNum) + "/" +
+        std::to_string(recipe.nPixelAspectDen);
     const size_t frameBytes = static_cast<size_t>(recipe.nWidth) * 4 * recipe.nHeight;
     std::string description = "appsrc name=src format=time caps=\"" + caps +
                               "\" ! videoconvert ! " + VideoEncoder(recipe) +

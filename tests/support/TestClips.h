@@ -30,6 +30,9 @@ struct ClipRecipe {
     bool bNoFrameRate = false;
     // MOV (H.264) only: frames from one keyframe to the next.
     int nKeyframeInterval = 15;
+    // The shape of a pixel (anamorphic video: wider than high).
+    int nPixelAspectNum = 1;
+    int nPixelAspectDen = 1;
 };
 
 // Writes the clip to path; false with a reason in *error when that fails.

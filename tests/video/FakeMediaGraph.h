@@ -18,6 +18,8 @@ struct FakeGraphScript {
     double dTimePerFrame = 0.04;
     int nWidth = 320;
     int nHeight = 240;
+    int nPixelAspectNum = 1;
+    int nPixelAspectDen = 1;
     int nEventFd = 42;
     bool bStateChangeCompletes = true;
     std::vector<std::string> elementNames{"fake"};
@@ -119,6 +121,11 @@ public:
     bool GetVideoSize(int* width, int* height) override {
         *width = m_script.nWidth;
         *height = m_script.nHeight;
+        return true;
+    }
+    bool GetPixelAspectRatio(int* num, int* den) override {
+        *num = m_script.nPixelAspectNum;
+        *den = m_script.nPixelAspectDen;
         return true;
     }
     std::vector<std::string> GetElementNames() override { return m_script.elementNames; }

@@ -15,6 +15,7 @@ public:
     void SetStatusText(const std::string& text) override { status.push_back(text); }
     void SetMousePosition(long x, long y) override { mouse = {x, y}; }
     void SetFrameRate(float rate) override { frameRates.push_back(rate); }
+    void SetTimeText(const std::string& text) override { strTime = text; }
 
     void EnableVideoButtons(bool bEnable) override { videoButtons.push_back(bEnable); }
     void SetRecordButton(bool bChecked) override { bRecordButton = bChecked; }
@@ -59,6 +60,7 @@ public:
     std::vector<std::string> status;
     std::pair<long, long> mouse{-1, -1};
     std::vector<float> frameRates;
+    std::string strTime;
     std::vector<bool> videoButtons;
     bool bRecordButton = false;
     std::vector<bool> loopButton;

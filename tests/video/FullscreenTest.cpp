@@ -130,6 +130,21 @@ TEST_F(FullscreenTest, ModeItemsChooseTheirModeAndAnyCommandLeaves) {
     EXPECT_TRUE(prompt.shown.empty());
 }
 
+TEST_F(FullscreenTest, PictureKeepsItsShapeOnTheScreenWhateverTheModesShape) {
+    UseModes({{800, 600, 32}, {1280, 600, 32}});
+    script.nWidth = 640;  // 16:9, on the 64 x 48 view at (0, 6)-(64, 42)
+    script.nHeight = 360;
+    Open();
+    view.OnVideoCommand(cmd::kDisplayModeFirst);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 75, 800, 450));
+    view.OnVideoCommand(cmd::kFullscreen);
+    // A wider mode is squeezed onto the screen: composed wider, it shows undistorted.
+    view.OnVideoCommand(cmd::kDisplayModeFirst + 1);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 75, 1280, 450));
+    view.SetKeepPictureShape(false);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 0, 1280, 600));
+}
+
 TEST_F(FullscreenTest, WithoutAVideoFullscreenIsRefused) {
     UseModes({{640, 480, 32}});
     view.OnVideoCommand(cmd::kFullscreen);

@@ -516,8 +516,15 @@ TEST_F(MovieViewTest, MissingVideoIsToldThenTheDialogChooses) {
     EXPECT_EQ(request.strTitle, "Video open dialog");
     EXPECT_TRUE(request.bOpen && request.bMustExist);
     ASSERT_EQ(request.filters.size(), 2u);
-    EXPECT_EQ(request.filters[0].first, "Video (*.avi;*.mov;*.mpg;*.mpeg)");
-    EXPECT_EQ(request.filters[0].second, "*.avi;*.mov;*.mpg;*.mpeg");
+    // Every container the media framework plays here, in the label as in the patterns.
+    for (const char* extension : {"avi", "mov", "mpg", "mpeg", "mp4", "m4v", "mkv", "webm", "ogv",
+                                  "ts", "m2ts", "flv", "wmv", "asf", "dv", "3gp"}) {
+        const std::string pattern = std::string("*.") + extension;
+        EXPECT_NE((request.filters[0].second + ";").find(pattern + ";"), std::string::npos)
+            << pattern;
+        EXPECT_NE(request.filters[0].first.find(pattern), std::string::npos) << pattern;
+    }
+    EXPECT_EQ(request.filters[0].first.rfind("Video (*.avi;*.mov;*.mpg;*.mpeg;", 0), 0u);
     EXPECT_EQ(request.filters[1].first, "All Files (*.*)");
     EXPECT_EQ(view.GetVideoFileName(), "");
     EXPECT_EQ(script.nGraphsBuilt, 0);

@@ -21,12 +21,12 @@
 
 namespace {
 
-// A view 1000 x 1000 pixels, so that a pixel is a thousandth of the display, on fake
-// graphs (25 frames per second, 10 s) with a real document. Mouse and key events are
-// real Qt events sent to the widget.
+// A view 1000 x 1000 pixels showing a square picture, so that a pixel is a thousandth
+// of the display, on fake graphs (25 frames per second, 10 s) with a real document.
+// Mouse and key events are real Qt events sent to the widget.
 class RecordingTest : public FakeGraphViewTest {
 protected:
-    RecordingTest() : FakeGraphViewTest(1000, 1000) {}
+    RecordingTest() : FakeGraphViewTest(1000, 1000) { script.nWidth = script.nHeight = 100; }
 
     void Open() {
         FakeGraphViewTest::Open();
@@ -53,6 +53,12 @@ protected:
                           held | button, modifiers);
         QCoreApplication::sendEvent(&view, &event);
     }
+    // Where the mouse is over a point of the picture given in thousandths.
+    QPointF PixelOf(QPointF thousandths) const {
+        const QRect display = view.GetDisplayRect();
+        return {display.x() + thousandths.x() * display.width() / 1000,
+                display.y() + thousandths.y() * display.height() / 1000};
+    }
     void Move(QPointF point, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = {}) {
         QMouseEvent event(QEvent::MouseMove, point, view.mapToGlobal(point), Qt::NoButton, held,
                           modifiers);
@@ -63,8 +69,8 @@ protected:
         Press(button, from, {}, modifiers);
         Move(to, button, modifiers);
     }
-    bool Key(int key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    bool Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&view, &event);
         return event.isAccepted();
     }
@@ -136,13 +142,127 @@ TEST_F(RecordingTest, PointsAreThousandthsOfTheDisplayAndThePaneShowsTheCorner) 
     EXPECT_EQ(frame.mouse, (std::pair<long, long>{-1, -1}));
 }
 
-TEST_F(RecordingTest, MovesOutsideTheViewAreNotSeen) {
+TEST_F(RecordingTest, PointsOutsideThePictureCountAsItsEdge) {
     Press(Qt::LeftButton, {100, 100});
     Move({-40, 100}, Qt::LeftButton);  // Qt still sends them while the button is held
+    EXPECT_EQ(Rectangle(), (std::vector<float>{-50, 50, 150, 200}));
     Move({1200, 100}, Qt::LeftButton);
-    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, 150, 200}));
-    Move({120, 100}, Qt::LeftButton);  // back over the view: measured from the press
+    EXPECT_EQ(Rectangle(), (std::vector<float>{950, 50, 150, 200}));
+    Move({120, 100}, Qt::LeftButton);
     EXPECT_EQ(Rectangle(), (std::vector<float>{70, 50, 150, 200}));
+}
+
+TEST_F(RecordingTest, ADragKeepsPartOfTheRectangleOnThePicture) {
+    // A rectangle narrower than the part kept stays wholly on the picture.
+    Drag(Qt::RightButton, {200, 250}, {60, 250});  // 10 wide
+    Drag(Qt::LeftButton, {55, 100}, {-500, 100});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{0, 50, 10, 200}));
+    Drag(Qt::RightButton, {10, 250}, {150, 250});
+    // Grabbed near its right edge and pulled off the left: 20 thousandths stay on.
+    Drag(Qt::LeftButton, {140, 100}, {-500, 100});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{-130, 50, 150, 200}));
+    // Grabbed near its top and pulled off the bottom.
+    Drag(Qt::LeftButton, {0, 60}, {0, 2000});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{-130, 980, 150, 200}));
+}
+
+TEST_F(RecordingTest, CursorShowsMoveOverTheRectangleAndResizeAtItsCornerHandles) {
+    // The rectangle spans (50, 50)-(200, 250); handles reach 8 pixels out.
+    const auto shapeAt = [this](QPointF point) {
+        Move(point, Qt::NoButton);
+        return view.cursor().shape();
+    };
+    EXPECT_EQ(shapeAt({125, 150}), Qt::ArrowCursor);  // nothing drawn without a video
+    Open();
+    struct Case {
+        QPointF point;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {{125, 150}, Qt::SizeAllCursor},   {{50, 50}, Qt::SizeAllCursor},
+        {{204, 254}, Qt::SizeFDiagCursor}, {{44, 44}, Qt::SizeFDiagCursor},
+        {{207, 46}, Qt::SizeBDiagCursor},  {{46, 254}, Qt::SizeBDiagCursor},
+        {{209, 254}, Qt::ArrowCursor},     {{125, 40}, Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shapeAt(c.point), c.shape) << c.point.x() << "," << c.point.y();
+    }
+}
+
+TEST_F(RecordingTest, LeftDragOnACornerHandleMovesThatCorner) {
+    Drag(Qt::LeftButton, {205, 255}, {235, 275});  // bottom right
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, 50, 180, 220}));
+    Drag(Qt::LeftButton, {45, 45}, {75, 85});  // top left
+    EXPECT_EQ(Rectangle(), (std::vector<float>{80, 90, 150, 180}));
+    Drag(Qt::LeftButton, {234, 86}, {254, 76});  // top right
+    EXPECT_EQ(Rectangle(), (std::vector<float>{80, 80, 170, 190}));
+    // Past the opposite corner: the rectangle turns over and is stored as drawn.
+    Open();
+    Drag(Qt::LeftButton, {76, 274}, {296, 274});  // bottom left, past the right edge
+    EXPECT_EQ(Rectangle(), (std::vector<float>{300, 80, -50, 190}));
+    EXPECT_TRUE(view.IsRecording());
+    EXPECT_EQ(Keyframes(), (std::map<int, HotspotRect>{{0, {300, 80, 250, 270}}}));
+}
+
+TEST_F(RecordingTest, ThePictureKeepsItsShapeAndTheMouseWorksInThousandthsOfIt) {
+    script.nWidth = 320;  // 4:3 in the square view
+    script.nHeight = 240;
+    Open();
+    view.SetMarks(0, 100);
+    // Both ways of showing the picture record the same thousandths of the picture.
+    PauseAt(10);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 125, 1000, 750));
+    Drag(Qt::LeftButton, PixelOf({100, 100}), PixelOf({200, 300}));
+    EXPECT_TRUE(view.IsRecording());
+    view.ToggleRecording();
+    view.SetKeepPictureShape(false);
+    PauseAt(20);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 0, 1000, 1000));
+    Drag(Qt::LeftButton, PixelOf({200, 300}), PixelOf({100, 100}));
+    view.ToggleRecording();
+    EXPECT_EQ(Keyframes(),
+              (std::map<int, HotspotRect>{{10, {150, 250, 300, 450}}, {20, {50, 50, 200, 250}}}));
+
+    // A press on the bars is a press on the picture's edge.
+    view.SetKeepPictureShape(true);
+    Drag(Qt::LeftButton, PixelOf({100, 100}), {100, 20});
+    EXPECT_EQ(Rectangle(), (std::vector<float>{50, -50, 150, 200}));
+
+    // Portrait and anamorphic pictures show undistorted.
+    struct Case {
+        int nWidth, nHeight, nNum, nDen;
+        QRect display;
+    } cases[] = {{1080, 1920, 1, 1, {218, 0, 563, 1000}}, {720, 576, 64, 45, {0, 218, 1000, 563}}};
+    for (const Case& c : cases) {
+        script.nWidth = c.nWidth;
+        script.nHeight = c.nHeight;
+        script.nPixelAspectNum = c.nNum;
+        script.nPixelAspectDen = c.nDen;
+        Open();
+        EXPECT_EQ(view.GetDisplayRect(), c.display) << c.nWidth;
+    }
+}
+
+TEST_F(RecordingTest, ArrowsStepOneFrameHomeAndEndGoToTheEnds) {
+    EXPECT_FALSE(Key(Qt::Key_Right));  // no video: the keys go on to the window
+    Open();
+    PauseAt(10);
+    frame.strStepBox = "5";  // the arrows step one frame whatever the step box says
+    EXPECT_TRUE(Key(Qt::Key_Right));
+    EXPECT_EQ(view.GetCurrentFrame(), 11);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Left);
+    EXPECT_EQ(view.GetCurrentFrame(), 9);
+    EXPECT_TRUE(Key(Qt::Key_End));
+    EXPECT_EQ(view.GetCurrentFrame(), 249);  // 10 s at 25 frames per second
+    EXPECT_TRUE(Key(Qt::Key_Home));
+    EXPECT_EQ(view.GetCurrentFrame(), 0);
+    // With a modifier they are the window's (keyframe and other commands).
+    EXPECT_FALSE(Key(Qt::Key_Right, Qt::AltModifier));
+    EXPECT_EQ(view.GetCurrentFrame(), 0);
+    // A playing video stops on the stepped frame.
+    view.Play();
+    Key(Qt::Key_Right);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
 }
 
 TEST_F(RecordingTest, RightDragResizesFromTheBottomRightOrWithShiftTheTopLeft) {

@@ -132,6 +132,61 @@ TEST_F(ViewCompositionTest, ComposedFrameShowsPictureOutlineAndCounter) {
     EXPECT_GT(CounterPixels(image, blue), 100);
 }
 
+TEST_F(ViewCompositionTest, PictureKeepsItsShapeBetweenBlackBars) {
+    view.resize(800, 480);  // wider than the 4:3 picture
+    Open();
+    AddKeyframe(0, 50, 50, 200, 250);
+    AddKeyframe(100, 50, 50, 200, 250);
+    const QColor blue(0, 0, 200);
+    Deliver(5);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(80, 0, 640, 480));
+    QImage image = Shown();
+    for (int y = 0; y < 480; y += 7) {
+        ASSERT_EQ(image.pixelColor(40, y), QColor(Qt::black)) << y;
+        ASSERT_EQ(image.pixelColor(760, y), QColor(Qt::black)) << y;
+    }
+    // The hotspot in thousandths of the picture, not of the view.
+    EXPECT_EQ(image.pixelColor(80 + 32, 70), kRed);
+    EXPECT_EQ(image.pixelColor(80 + 80, 119), kRed);
+    EXPECT_EQ(image.pixelColor(400, 300), blue);
+
+    // Stretched over the whole view when the shape is not kept.
+    view.SetKeepPictureShape(false);
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 0, 800, 480));
+    image = Shown();
+    EXPECT_EQ(image.pixelColor(40, 240), blue);
+    EXPECT_EQ(image.pixelColor(40, 70), kRed);  // (50, 50)-(200, 250) of 800 x 480
+}
+
+TEST_F(ViewCompositionTest, OutlineIsDashedWhereTheSequenceHasNoHotspot) {
+    Open();
+    AddKeyframe(10, 50, 50, 200, 250);
+    AddKeyframe(20, 50, 50, 200, 250);
+    // Red pixels down the left edge, (32, 24)-(32, 120) on 640 x 480.
+    const auto redOnLeftEdge = [this] {
+        const QImage image = Shown();
+        int count = 0;
+        for (int y = 30; y < 115; ++y) count += image.pixelColor(32, y) == kRed;
+        return count;
+    };
+    Deliver(15);
+    EXPECT_EQ(redOnLeftEdge(), 85);
+    Deliver(30);  // the last rectangle, drawn as the tool it is here
+    const int dashed = redOnLeftEdge();
+    EXPECT_GT(dashed, 20);
+    EXPECT_LT(dashed, 75);
+
+    // Recording outside the marks stores nothing; within them it stores the frame it
+    // composes, where the rectangle is then a hotspot.
+    view.PauseGraph();
+    view.ToggleRecording();
+    EXPECT_LT(redOnLeftEdge(), 75);
+    view.ToggleRecording();
+    view.SetMarks(0, 100);
+    view.ToggleRecording();
+    EXPECT_EQ(redOnLeftEdge(), 85);
+}
+
 TEST_F(ViewCompositionTest, HotspotAndCounterSwitches) {
     // Without a video the hotspot switch only unchecks its button; the counter's
     // switch flips all the same.

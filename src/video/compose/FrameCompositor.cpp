@@ -155,6 +155,7 @@ void FrameCompositor::DrawOutline(const FrameOverlays& o) {
     QPen pen(QColor(255, 0, 0));
     pen.setWidthF(4.0);
     pen.setJoinStyle(Qt::MiterJoin);
+    if (o.bDashedOutline) pen.setStyle(Qt::DashLine);
     painter.setPen(pen);
     // Hatch patterns stay in device pixels whatever the transform (Qt's default).
     if (o.bHatchHotspot) {

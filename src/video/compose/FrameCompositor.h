@@ -19,6 +19,7 @@ struct FrameOverlays {
     float fHotspotH = 200;
     bool bShowHotspot = true;
     bool bHatchHotspot = false;
+    bool bDashedOutline = false;  // the rectangle is not a stored hotspot
     bool bShowTimecode = true;
     bool bRecording = false;
     bool bWithinMarks = false;  // the frame lies between the marks
