@@ -1,7 +1,10 @@
 #include "FastPaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 // The loops below are written so that the compiler can work on many pixels at once:
 // fixed channel positions, no branch per pixel, loads and stores through memcpy. This
@@ -192,6 +195,138 @@ struct Grey555 {
     }
 };
 
+// --- Block means ------------------------------------------------------------------------
+// A pixel's three channels spread over one 64-bit word, 21 bits apart: a block of up
+// to 64 x 64 pixels of 8-bit channels sums to less than 2^21 in each field, so one
+// addition sums all three.
+
+template <int Bytes, uint32_t RedMask, uint32_t GreenMask, uint32_t BlueMask>
+struct FixedLayout {
+    static constexpr int kBytes = Bytes;
+    static constexpr uint32_t kChannels = RedMask | GreenMask | BlueMask;
+    static constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+
+    // The spread sum of a row's pixels [x0, x1), at most 64 of them.
+    FAST_INLINE static uint64_t SumRow(const uint8_t* row, int x0, int x1) {
+        if constexpr (Bytes == 4 || Bytes == 2) {
+            // Two 32-bit sums that a 64-pixel run cannot overflow, which the
+            // vectoriser runs eight pixels at a time: the channels at the ends of the
+            // pixel side by side, the middle one alone.
+            using Word = std::conditional_t<Bytes == 4, uint32_t, uint16_t>;
+            constexpr uint32_t kLow = Bytes == 4 ? 0xFF : 0x1F;
+            constexpr uint32_t kMiddle = Bytes == 4 ? 0xFF00 : 0x3E0;
+            constexpr uint32_t kHigh = Bytes == 4 ? 0xFF0000 : 0x7C00;
+            constexpr int kHighShift = Bytes == 4 ? 0 : 6;  // the high channel to bit 16
+            uint32_t ends = 0, middle = 0;
+            for (int x = x0; x < x1; ++x) {
+                Word v;
+                std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * Bytes, Bytes);
+                ends += (v & kLow) | ((v & kHigh) << kHighShift);
+                middle += v & kMiddle;
+            }
+            const uint32_t sums[3] = {ends & 0xFFFF, middle >> std::countr_zero(kMiddle),
+                                      ends >> 16};
+            // sums by position from the pixel's low end; the spread word by channel.
+            auto at = [&sums](uint32_t mask) -> uint64_t {
+                return sums[mask == kLow ? 0 : mask == kMiddle ? 1 : 2];
+            };
+            return at(RedMask) | at(GreenMask) << 21 | at(BlueMask) << 42;
+        } else {
+            uint64_t sum = 0;
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t v = LoadPixel<Bytes>(row + static_cast<std::ptrdiff_t>(x) * Bytes);
+                sum += static_cast<uint64_t>((v & RedMask) >> std::countr_zero(RedMask)) |
+                       static_cast<uint64_t>((v & GreenMask) >> std::countr_zero(GreenMask)) << 21 |
+                       static_cast<uint64_t>((v & BlueMask) >> std::countr_zero(BlueMask)) << 42;
+            }
+            return sum;
+        }
+    }
+    // The mean of n pixels whose spread values add up to sums, rounded as the general
+    // code rounds it, as pixel bits.
+    static uint32_t Mean(uint64_t sums, uint32_t n) {
+        auto mean = [n](uint64_t sum) { return static_cast<uint32_t>((sum + n / 2) / n); };
+        return ((mean(sums & kField) << std::countr_zero(RedMask)) & RedMask) |
+               ((mean((sums >> 21) & kField) << std::countr_zero(GreenMask)) & GreenMask) |
+               ((mean(sums >> 42) << std::countr_zero(BlueMask)) & BlueMask);
+    }
+};
+
+struct BlockGrid {
+    const Frame* pFrame;
+    Rect r;
+    std::int64_t originY;
+    int block;
+    std::vector<int> columns;  // left edges of the block columns in r, then r.right
+};
+
+template <class Layout>
+FAST_INLINE void PixelateBlocks(const BlockGrid& grid, std::vector<uint64_t>& sums,
+                                std::vector<uint32_t>& colours) {
+    constexpr int N = Layout::kBytes;
+    const Frame& f = *grid.pFrame;
+    const Rect& r = grid.r;
+    const std::size_t count = grid.columns.size() - 1;
+    int y0 = r.top;
+    while (y0 < r.bottom) {
+        const std::int64_t blockBottom =
+            grid.originY + ((y0 - grid.originY) / grid.block + 1) * std::int64_t{grid.block};
+        const int y1 = static_cast<int>(std::min<std::int64_t>(blockBottom, r.bottom));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = f.Row(y);
+            for (std::size_t c = 0; c < count; ++c)
+                sums[c] += Layout::SumRow(row, grid.columns[c], grid.columns[c + 1]);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            const auto n = static_cast<uint32_t>((grid.columns[c + 1] - grid.columns[c]) * (y1 - y0));
+            colours[c] = Layout::Mean(sums[c], n);
+        }
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = f.Row(y);
+            for (std::size_t c = 0; c < count; ++c) {
+                const uint32_t colour = colours[c];
+                for (int x = grid.columns[c]; x < grid.columns[c + 1]; ++x) {
+                    uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * N;
+                    StorePixel<N>(p, (LoadPixel<N>(p) & ~Layout::kChannels) | colour);
+                }
+            }
+        }
+        y0 = y1;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Layout>
+__attribute__((target("avx2"))) void PixelateBlocksAvx2(const BlockGrid& grid,
+                                                        std::vector<uint64_t>& sums,
+                                                        std::vector<uint32_t>& colours) {
+    PixelateBlocks<Layout>(grid, sums, colours);
+}
+#endif
+
+template <class Layout>
+void PixelateBlocksPlain(const BlockGrid& grid, std::vector<uint64_t>& sums,
+                         std::vector<uint32_t>& colours) {
+    PixelateBlocks<Layout>(grid, sums, colours);
+}
+
+template <class Layout>
+void RunPixelate(const BlockGrid& grid) {
+    std::vector<uint64_t> sums(grid.columns.size() - 1);
+    std::vector<uint32_t> colours(sums.size());
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return PixelateBlocksAvx2<Layout>(grid, sums, colours);
+#endif
+    PixelateBlocksPlain<Layout>(grid, sums, colours);
+}
+
+bool HasMasks(const Frame& f, int bytes, uint32_t red, uint32_t green, uint32_t blue) {
+    return f.bytesPerPixel == bytes && f.channel[0].mask == red && f.channel[1].mask == green &&
+           f.channel[2].mask == blue;
+}
+
 }  // namespace
 
 bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
@@ -244,6 +379,33 @@ bool GreyOutside(const Frame& f, const Rect& r) {
         return true;
     }
     return false;
+}
+
+bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t originY,
+              int block) {
+    if (r.Empty()) return true;
+    BlockGrid grid{&f, r, originY, block, {r.left}};
+    for (std::int64_t column = (r.left - originX) / block + 1;; ++column) {
+        const std::int64_t edge = originX + column * block;
+        if (edge >= r.right) break;
+        grid.columns.push_back(static_cast<int>(edge));
+    }
+    grid.columns.push_back(r.right);
+
+    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
+        RunPixelate<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>(grid);
+    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
+        RunPixelate<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>(grid);
+    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
+        RunPixelate<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>(grid);
+    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
+        RunPixelate<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>(grid);
+    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
+        RunPixelate<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>(grid);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace filters::fast

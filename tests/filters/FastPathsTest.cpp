@@ -21,6 +21,7 @@ TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) {
     };
     const Effect effects[] = {
         {"Spotlight", filters::Spotlight, filters::generic::Spotlight},
+        {"Pixelate", filters::Pixelate, filters::generic::Pixelate},
         {"Greyscale outside", filters::GreyscaleOutside, filters::generic::GreyscaleOutside},
         {"Brighten", filters::Brighten, filters::generic::Brighten},
     };
