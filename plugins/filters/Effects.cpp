@@ -196,13 +196,24 @@ void generic::Pixelate(const Frame& f, const Hotspot& h) {
     });
 }
 
+namespace {
+// A box blur strong enough to hide faces and text, sized by the hotspot.
+int BlurRadius(const Hotspot& h) {
+    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
+    return static_cast<int>(std::clamp<std::int64_t>(shortSide / 16, 1, 32));
+}
+}  // namespace
+
 void Blur(const Frame& f, const Hotspot& h) {
+    if (!fast::Blur(f, Clip(f, h), BlurRadius(h))) generic::Blur(f, h);
+}
+
+void generic::Blur(const Frame& f, const Hotspot& h) {
     const Rect r = Clip(f, h);
     if (r.Empty()) return;
-    // A box blur strong enough to hide faces and text, sized by the hotspot. Samples
-    // beyond the rectangle's edges repeat the edge pixel, so nothing outside is read.
-    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
-    const int radius = static_cast<int>(std::clamp<std::int64_t>(shortSide / 16, 1, 32));
+    // Samples beyond the rectangle's edges repeat the edge pixel, so nothing outside is
+    // read.
+    const int radius = BlurRadius(h);
     const int w = r.Width(), hgt = r.Height();
     const uint32_t taps = 2 * radius + 1;
     const uint64_t inverse = (uint64_t{1} << 32) / taps + 1;  // sum * inverse >> 32 == sum / taps

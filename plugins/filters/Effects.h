@@ -27,6 +27,7 @@ void Brighten(const Frame& f, const Hotspot& h);
 namespace generic {
 void Spotlight(const Frame& f, const Hotspot& h);
 void Pixelate(const Frame& f, const Hotspot& h);
+void Blur(const Frame& f, const Hotspot& h);
 void GreyscaleOutside(const Frame& f, const Hotspot& h);
 void Brighten(const Frame& f, const Hotspot& h);
 }  // namespace generic

@@ -195,8 +195,8 @@ struct Grey555 {
     }
 };
 
-// --- Block means ------------------------------------------------------------------------
-// A pixel's three channels spread over one 64-bit word, 21 bits apart: a block of up
+// --- Layouts known when compiling ------------------------------------------------------
+// Spread, a pixel's three channels lie in one 64-bit word 21 bits apart: a block of up
 // to 64 x 64 pixels of 8-bit channels sums to less than 2^21 in each field, so one
 // addition sums all three.
 
@@ -205,6 +205,18 @@ struct FixedLayout {
     static constexpr int kBytes = Bytes;
     static constexpr uint32_t kChannels = RedMask | GreenMask | BlueMask;
     static constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+
+    static constexpr uint32_t kMask[3] = {RedMask, GreenMask, BlueMask};
+    FAST_INLINE static uint32_t Get(uint32_t v, int c) {
+        return (v & kMask[c]) >> std::countr_zero(kMask[c]);
+    }
+    FAST_INLINE static uint32_t Put(uint32_t value, int c) {
+        return (value << std::countr_zero(kMask[c])) & kMask[c];
+    }
+    FAST_INLINE static uint64_t Spread(uint32_t v) {
+        return static_cast<uint64_t>(Get(v, 0)) | static_cast<uint64_t>(Get(v, 1)) << 21 |
+               static_cast<uint64_t>(Get(v, 2)) << 42;
+    }
 
     // The spread sum of a row's pixels [x0, x1), at most 64 of them.
     FAST_INLINE static uint64_t SumRow(const uint8_t* row, int x0, int x1) {
@@ -233,22 +245,18 @@ struct FixedLayout {
             return at(RedMask) | at(GreenMask) << 21 | at(BlueMask) << 42;
         } else {
             uint64_t sum = 0;
-            for (int x = x0; x < x1; ++x) {
-                const uint32_t v = LoadPixel<Bytes>(row + static_cast<std::ptrdiff_t>(x) * Bytes);
-                sum += static_cast<uint64_t>((v & RedMask) >> std::countr_zero(RedMask)) |
-                       static_cast<uint64_t>((v & GreenMask) >> std::countr_zero(GreenMask)) << 21 |
-                       static_cast<uint64_t>((v & BlueMask) >> std::countr_zero(BlueMask)) << 42;
-            }
+            for (int x = x0; x < x1; ++x)
+                sum += Spread(LoadPixel<Bytes>(row + static_cast<std::ptrdiff_t>(x) * Bytes));
             return sum;
         }
     }
+
     // The mean of n pixels whose spread values add up to sums, rounded as the general
     // code rounds it, as pixel bits.
     static uint32_t Mean(uint64_t sums, uint32_t n) {
         auto mean = [n](uint64_t sum) { return static_cast<uint32_t>((sum + n / 2) / n); };
-        return ((mean(sums & kField) << std::countr_zero(RedMask)) & RedMask) |
-               ((mean((sums >> 21) & kField) << std::countr_zero(GreenMask)) & GreenMask) |
-               ((mean(sums >> 42) << std::countr_zero(BlueMask)) & BlueMask);
+        return Put(mean(sums & kField), 0) | Put(mean((sums >> 21) & kField), 1) |
+               Put(mean(sums >> 42), 2);
     }
 };
 
@@ -320,6 +328,114 @@ void RunPixelate(const BlockGrid& grid) {
     if (bAvx2) return PixelateBlocksAvx2<Layout>(grid, sums, colours);
 #endif
     PixelateBlocksPlain<Layout>(grid, sums, colours);
+}
+
+// --- Box blur -----------------------------------------------------------------------------
+// The general code's two passes and roundings. The horizontal pass takes its running
+// sums from prefix sums of the row (edge pixels repeated) with the three channels
+// spread over one 64-bit word, 21 bits apart: one addition per pixel for all three, and
+// a difference of two prefix sums holds each channel's window sum whole, as sums of
+// integers do whatever they add up to. Everything else runs many pixels at a time.
+
+struct BlurBuffers {
+    std::vector<uint16_t> planes;  // per channel, the rows after the horizontal pass
+    std::vector<uint64_t> prefix;  // spread sums of a row's first i pixels, edges repeated
+    std::vector<uint32_t> column;  // per channel, the vertical running sums
+};
+
+template <class Layout>
+FAST_INLINE void BlurRect(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
+    constexpr int N = Layout::kBytes;
+    constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+    const int w = r.Width(), hgt = r.Height();
+    const int taps = 2 * radius + 1;
+    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint32_t>(taps) + 1;
+    auto divide = [inverse](uint32_t sum) {
+        return static_cast<uint32_t>((static_cast<uint64_t>(sum) * inverse) >> 32);
+    };
+    const auto plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(hgt);
+    uint64_t* prefix = b.prefix.data();
+    for (int y = 0; y < hgt; ++y) {
+        const uint8_t* row = f.Row(r.top + y) + static_cast<std::ptrdiff_t>(r.left) * N;
+        const uint64_t first = Layout::Spread(LoadPixel<N>(row));
+        const uint64_t last =
+            Layout::Spread(LoadPixel<N>(row + static_cast<std::ptrdiff_t>(w - 1) * N));
+        uint64_t run = 0;
+        std::size_t i = 0;
+        prefix[i++] = 0;
+        for (int k = 0; k < radius; ++k) prefix[i++] = run += first;
+        for (int x = 0; x < w; ++x)
+            prefix[i++] = run += Layout::Spread(LoadPixel<N>(row + static_cast<std::ptrdiff_t>(x) * N));
+        for (int k = 0; k < radius; ++k) prefix[i++] = run += last;
+
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        uint16_t* out0 = &b.planes[at];
+        uint16_t* out1 = &b.planes[plane + at];
+        uint16_t* out2 = &b.planes[2 * plane + at];
+        for (int x = 0; x < w; ++x) {
+            const uint64_t window = prefix[x + taps] - prefix[x];
+            out0[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>(window & kField)));
+            out1[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>((window >> 21) & kField)));
+            out2[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>(window >> 42)));
+        }
+    }
+    auto planeRow = [&](int c, int y) {
+        return &b.planes[static_cast<std::size_t>(c) * plane +
+                         static_cast<std::size_t>(std::clamp(y, 0, hgt - 1)) *
+                             static_cast<std::size_t>(w)];
+    };
+    uint32_t* sums[3];
+    for (int c = 0; c < 3; ++c) {
+        sums[c] = &b.column[static_cast<std::size_t>(c) * static_cast<std::size_t>(w)];
+        std::fill(sums[c], sums[c] + w, 0);
+        for (int k = -radius; k <= radius; ++k) {
+            const uint16_t* in = planeRow(c, k);
+            for (int x = 0; x < w; ++x) sums[c][x] += in[x];
+        }
+    }
+    for (int y = 0; y < hgt; ++y) {
+        uint8_t* row = f.Row(r.top + y) + static_cast<std::ptrdiff_t>(r.left) * N;
+        const uint32_t *s0 = sums[0], *s1 = sums[1], *s2 = sums[2];
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * N;
+            StorePixel<N>(p, (LoadPixel<N>(p) & ~Layout::kChannels) | Layout::Put(divide(s0[x]), 0) |
+                                 Layout::Put(divide(s1[x]), 1) | Layout::Put(divide(s2[x]), 2));
+        }
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t* add = planeRow(c, y + radius + 1);
+            const uint16_t* remove = planeRow(c, y - radius);
+            uint32_t* sum = sums[c];
+            for (int x = 0; x < w; ++x) sum[x] += add[x] - remove[x];
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Layout>
+__attribute__((target("avx2"))) void BlurRectAvx2(const Frame& f, const Rect& r, int radius,
+                                                  BlurBuffers& b) {
+    BlurRect<Layout>(f, r, radius, b);
+}
+#endif
+
+template <class Layout>
+void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
+    BlurRect<Layout>(f, r, radius, b);
+}
+
+template <class Layout>
+void RunBlur(const Frame& f, const Rect& r, int radius) {
+    const auto w = static_cast<std::size_t>(r.Width());
+    const std::size_t padded = w + 2 * static_cast<std::size_t>(radius);
+    BlurBuffers b;
+    b.planes.resize(w * static_cast<std::size_t>(r.Height()) * 3);
+    b.prefix.resize(padded + 1);
+    b.column.resize(w * 3);
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return BlurRectAvx2<Layout>(f, r, radius, b);
+#endif
+    BlurRectPlain<Layout>(f, r, radius, b);
 }
 
 bool HasMasks(const Frame& f, int bytes, uint32_t red, uint32_t green, uint32_t blue) {
@@ -402,6 +518,24 @@ bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t 
         RunPixelate<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>(grid);
     } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
         RunPixelate<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>(grid);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Blur(const Frame& f, const Rect& r, int radius) {
+    if (r.Empty()) return true;
+    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
+        RunBlur<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>(f, r, radius);
+    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
+        RunBlur<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>(f, r, radius);
+    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
+        RunBlur<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>(f, r, radius);
+    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
+        RunBlur<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>(f, r, radius);
+    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
+        RunBlur<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>(f, r, radius);
     } else {
         return false;
     }

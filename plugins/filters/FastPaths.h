@@ -20,5 +20,7 @@ bool GreyOutside(const Frame& f, const Rect& r);
 // (originX, originY), cut by r.
 bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t originY,
               int block);
+// A box blur of the given radius inside r, edge pixels repeated beyond r.
+bool Blur(const Frame& f, const Rect& r, int radius);
 
 }  // namespace filters::fast
