@@ -443,38 +443,54 @@ bool HasMasks(const Frame& f, int bytes, uint32_t red, uint32_t green, uint32_t 
            f.channel[2].mask == blue;
 }
 
-}  // namespace
-
-bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
+// Runs the op that fits the frame's layout over r, or outside it; false, having done
+// nothing, for a layout none fits. Channel ops need not know which channel is which.
+template <class Op32, class OpByte, class Op555>
+bool MapByLayout(const Frame& f, const Rect& r, bool bOutside, Op32 op32, OpByte opByte,
+                 Op555 op555) {
     if (ChannelsAreLowBytes(f)) {
         if (f.bytesPerPixel == 4) {
-            Run(f, r, bOutside, SpanOf<uint32_t>(Scale32{k}));
+            Run(f, r, bOutside, SpanOf<uint32_t>(op32));
         } else {
-            Run(f, r, bOutside, SpanOf<uint8_t, 3>(ScaleByte{k}));
+            Run(f, r, bOutside, SpanOf<uint8_t, 3>(opByte));
         }
         return true;
     }
     if (ChannelsAre555(f)) {
-        Run(f, r, bOutside, SpanOf<uint16_t>(Scale555{k}));
+        Run(f, r, bOutside, SpanOf<uint16_t>(op555));
         return true;
     }
     return false;
 }
 
+// Calls work.template operator()<Layout>() with the frame's layout when it is one of
+// the program's own; false, having done nothing, otherwise.
+template <class Work>
+bool WithProgramLayout(const Frame& f, Work&& work) {
+    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
+        work.template operator()<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>();
+    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
+        work.template operator()<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>();
+    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
+        work.template operator()<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>();
+    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
+        work.template operator()<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>();
+    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
+        work.template operator()<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
+    return MapByLayout(f, r, bOutside, Scale32{k}, ScaleByte{k}, Scale555{k});
+}
+
 bool LiftChannels(const Frame& f, const Rect& r, uint32_t k) {
-    if (ChannelsAreLowBytes(f)) {
-        if (f.bytesPerPixel == 4) {
-            Run(f, r, false, SpanOf<uint32_t>(Lift32{k}));
-        } else {
-            Run(f, r, false, SpanOf<uint8_t, 3>(LiftByte{k}));
-        }
-        return true;
-    }
-    if (ChannelsAre555(f)) {
-        Run(f, r, false, SpanOf<uint16_t>(Lift555{k}));
-        return true;
-    }
-    return false;
+    return MapByLayout(f, r, false, Lift32{k}, LiftByte{k}, Lift555{k});
 }
 
 bool GreyOutside(const Frame& f, const Rect& r) {
@@ -507,39 +523,12 @@ bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t 
         grid.columns.push_back(static_cast<int>(edge));
     }
     grid.columns.push_back(r.right);
-
-    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
-        RunPixelate<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>(grid);
-    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
-        RunPixelate<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>(grid);
-    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
-        RunPixelate<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>(grid);
-    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
-        RunPixelate<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>(grid);
-    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
-        RunPixelate<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>(grid);
-    } else {
-        return false;
-    }
-    return true;
+    return WithProgramLayout(f, [&]<class Layout>() { RunPixelate<Layout>(grid); });
 }
 
 bool Blur(const Frame& f, const Rect& r, int radius) {
     if (r.Empty()) return true;
-    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
-        RunBlur<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>(f, r, radius);
-    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
-        RunBlur<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>(f, r, radius);
-    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
-        RunBlur<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>(f, r, radius);
-    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
-        RunBlur<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>(f, r, radius);
-    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
-        RunBlur<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>(f, r, radius);
-    } else {
-        return false;
-    }
-    return true;
+    return WithProgramLayout(f, [&]<class Layout>() { RunBlur<Layout>(f, r, radius); });
 }
 
 }  // namespace filters::fast
