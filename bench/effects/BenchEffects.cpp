@@ -1,11 +1,13 @@
-// Cost of each effect on a 1920x1080 32-bit frame with a quarter-frame hotspot, as a
-// ratio to copying that frame once with memcpy, both measured here in the same run.
+// Cost of each effect on a 1920x1080 frame (32, 24 and 16 bits) with a quarter-frame
+// hotspot, as a ratio to copying that frame once with memcpy, both measured here in the
+// same run. Both are timed by the CPU time of this thread: on a shared machine a call
+// of several milliseconds is often preempted, which wall time would count against it.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,16 +18,20 @@ namespace {
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kRounds = 41;
 
-// Median time of one call of fn in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// Median CPU time of one call of fn in milliseconds.
 double MedianMs(const std::function<void()>& fn) {
     fn();  // warm the caches and page in the buffers
     std::vector<double> times;
     for (int i = 0; i < kRounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuMs();
         fn();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        times.push_back(ThreadCpuMs() - start);
     }
     std::nth_element(times.begin(), times.begin() + kRounds / 2, times.end());
     return times[kRounds / 2];

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,21 +30,34 @@ struct Timing {
     double dBaseline = 1e300;
 };
 
-double Seconds(const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
+// Wall time, or the CPU time of this thread: work that only computes and reads is
+// timed by its CPU time, which the other programs of a loaded machine do not stretch.
+enum class Clock { Wall, ThreadCpu };
+
+double Seconds(const std::function<void()>& work, Clock clock) {
+    auto now = [clock] {
+        if (clock == Clock::Wall) {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        }
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+    };
+    const double start = now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return now() - start;
 }
 
 // The best of kRuns timings of each, in seconds, the two taking turns so that both
 // meet the same load of a shared machine. cleanup runs after each measured run,
 // untimed.
 Timing Compare(const std::function<void()>& measured, const std::function<void()>& baseline,
-               const std::function<void()>& cleanup = {}) {
+               const std::function<void()>& cleanup = {}, Clock clock = Clock::Wall) {
     Timing timing;
     for (int run = 0; run < kRuns; ++run) {
-        timing.dBaseline = std::min(timing.dBaseline, Seconds(baseline));
-        timing.dMeasured = std::min(timing.dMeasured, Seconds(measured));
+        timing.dBaseline = std::min(timing.dBaseline, Seconds(baseline, clock));
+        timing.dMeasured = std::min(timing.dMeasured, Seconds(measured, clock));
         if (cleanup) cleanup();
     }
     return timing;
@@ -164,7 +178,7 @@ void BenchFiles() {
     // reading.
     sequences.RemoveAll();
     std::unique_ptr<ListTarget> target;
-    Report("read 100 x 10,000 keyframes",
+    Report("read 100 x 10,000 keyframes (CPU time)",
            Compare(
                [&] {
                    target = std::make_unique<ListTarget>();
@@ -178,7 +192,7 @@ void BenchFiles() {
                    while (std::getline(in, line)) ++lines;
                    g_nSink = lines;
                },
-               [&] { target.reset(); }));
+               [&] { target.reset(); }, Clock::ThreadCpu));
     std::printf("(file of %zu bytes)\n", bytes.size());
     std::filesystem::remove_all(folder);
 }

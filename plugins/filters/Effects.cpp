@@ -135,13 +135,23 @@ void GreyscaleOutside(const Frame& f, const Hotspot& h) {
     if (!fast::GreyOutside(f, Clip(f, h))) generic::GreyscaleOutside(f, h);
 }
 
+namespace {
+// Blocks follow the hotspot's own corner and size, so the pattern moves with it and
+// does not change as the hotspot slides off the frame.
+int PixelateBlockSize(const Hotspot& h) {
+    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
+    return static_cast<int>(std::clamp<std::int64_t>(shortSide / 8, 2, 64));
+}
+}  // namespace
+
 void Pixelate(const Frame& f, const Hotspot& h) {
+    if (!fast::Pixelate(f, Clip(f, h), h.left, h.top, PixelateBlockSize(h))) generic::Pixelate(f, h);
+}
+
+void generic::Pixelate(const Frame& f, const Hotspot& h) {
     const Rect r = Clip(f, h);
     if (r.Empty()) return;
-    // Blocks follow the hotspot's own corner and size, so the pattern moves with it and
-    // does not change as the hotspot slides off the frame.
-    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
-    const int block = static_cast<int>(std::clamp<std::int64_t>(shortSide / 8, 2, 64));
+    const int block = PixelateBlockSize(h);
     auto blockOf = [block](std::int64_t v, std::int64_t origin) {
         return static_cast<int>((v - origin) / block);
     };
@@ -186,13 +196,24 @@ void Pixelate(const Frame& f, const Hotspot& h) {
     });
 }
 
+namespace {
+// A box blur strong enough to hide faces and text, sized by the hotspot.
+int BlurRadius(const Hotspot& h) {
+    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
+    return static_cast<int>(std::clamp<std::int64_t>(shortSide / 16, 1, 32));
+}
+}  // namespace
+
 void Blur(const Frame& f, const Hotspot& h) {
+    if (!fast::Blur(f, Clip(f, h), BlurRadius(h))) generic::Blur(f, h);
+}
+
+void generic::Blur(const Frame& f, const Hotspot& h) {
     const Rect r = Clip(f, h);
     if (r.Empty()) return;
-    // A box blur strong enough to hide faces and text, sized by the hotspot. Samples
-    // beyond the rectangle's edges repeat the edge pixel, so nothing outside is read.
-    const std::int64_t shortSide = std::min(h.right - h.left, h.bottom - h.top);
-    const int radius = static_cast<int>(std::clamp<std::int64_t>(shortSide / 16, 1, 32));
+    // Samples beyond the rectangle's edges repeat the edge pixel, so nothing outside is
+    // read.
+    const int radius = BlurRadius(h);
     const int w = r.Width(), hgt = r.Height();
     const uint32_t taps = 2 * radius + 1;
     const uint64_t inverse = (uint64_t{1} << 32) / taps + 1;  // sum * inverse >> 32 == sum / taps

@@ -26,6 +26,8 @@ void Brighten(const Frame& f, const Hotspot& h);
 // faster roads for the layouts the program uses; their pixels are these.
 namespace generic {
 void Spotlight(const Frame& f, const Hotspot& h);
+void Pixelate(const Frame& f, const Hotspot& h);
+void Blur(const Frame& f, const Hotspot& h);
 void GreyscaleOutside(const Frame& f, const Hotspot& h);
 void Brighten(const Frame& f, const Hotspot& h);
 }  // namespace generic

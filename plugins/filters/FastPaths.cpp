@@ -1,7 +1,10 @@
 #include "FastPaths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 // The loops below are written so that the compiler can work on many pixels at once:
 // fixed channel positions, no branch per pixel, loads and stores through memcpy. This
@@ -192,38 +195,302 @@ struct Grey555 {
     }
 };
 
-}  // namespace
+// --- Layouts known when compiling ------------------------------------------------------
+// Spread, a pixel's three channels lie in one 64-bit word 21 bits apart: a block of up
+// to 64 x 64 pixels of 8-bit channels sums to less than 2^21 in each field, so one
+// addition sums all three.
 
-bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
+template <int Bytes, uint32_t RedMask, uint32_t GreenMask, uint32_t BlueMask>
+struct FixedLayout {
+    static constexpr int kBytes = Bytes;
+    static constexpr uint32_t kChannels = RedMask | GreenMask | BlueMask;
+    static constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+
+    static constexpr uint32_t kMask[3] = {RedMask, GreenMask, BlueMask};
+    FAST_INLINE static uint32_t Get(uint32_t v, int c) {
+        return (v & kMask[c]) >> std::countr_zero(kMask[c]);
+    }
+    FAST_INLINE static uint32_t Put(uint32_t value, int c) {
+        return (value << std::countr_zero(kMask[c])) & kMask[c];
+    }
+    FAST_INLINE static uint64_t Spread(uint32_t v) {
+        return static_cast<uint64_t>(Get(v, 0)) | static_cast<uint64_t>(Get(v, 1)) << 21 |
+               static_cast<uint64_t>(Get(v, 2)) << 42;
+    }
+
+    // The spread sum of a row's pixels [x0, x1), at most 64 of them.
+    FAST_INLINE static uint64_t SumRow(const uint8_t* row, int x0, int x1) {
+        if constexpr (Bytes == 4 || Bytes == 2) {
+            // Two 32-bit sums that a 64-pixel run cannot overflow, which the
+            // vectoriser runs eight pixels at a time: the channels at the ends of the
+            // pixel side by side, the middle one alone.
+            using Word = std::conditional_t<Bytes == 4, uint32_t, uint16_t>;
+            constexpr uint32_t kLow = Bytes == 4 ? 0xFF : 0x1F;
+            constexpr uint32_t kMiddle = Bytes == 4 ? 0xFF00 : 0x3E0;
+            constexpr uint32_t kHigh = Bytes == 4 ? 0xFF0000 : 0x7C00;
+            constexpr int kHighShift = Bytes == 4 ? 0 : 6;  // the high channel to bit 16
+            uint32_t ends = 0, middle = 0;
+            for (int x = x0; x < x1; ++x) {
+                Word v;
+                std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * Bytes, Bytes);
+                ends += (v & kLow) | ((v & kHigh) << kHighShift);
+                middle += v & kMiddle;
+            }
+            const uint32_t sums[3] = {ends & 0xFFFF, middle >> std::countr_zero(kMiddle),
+                                      ends >> 16};
+            // sums by position from the pixel's low end; the spread word by channel.
+            auto at = [&sums](uint32_t mask) -> uint64_t {
+                return sums[mask == kLow ? 0 : mask == kMiddle ? 1 : 2];
+            };
+            return at(RedMask) | at(GreenMask) << 21 | at(BlueMask) << 42;
+        } else {
+            uint64_t sum = 0;
+            for (int x = x0; x < x1; ++x)
+                sum += Spread(LoadPixel<Bytes>(row + static_cast<std::ptrdiff_t>(x) * Bytes));
+            return sum;
+        }
+    }
+
+    // The mean of n pixels whose spread values add up to sums, rounded as the general
+    // code rounds it, as pixel bits.
+    static uint32_t Mean(uint64_t sums, uint32_t n) {
+        auto mean = [n](uint64_t sum) { return static_cast<uint32_t>((sum + n / 2) / n); };
+        return Put(mean(sums & kField), 0) | Put(mean((sums >> 21) & kField), 1) |
+               Put(mean(sums >> 42), 2);
+    }
+};
+
+struct BlockGrid {
+    const Frame* pFrame;
+    Rect r;
+    std::int64_t originY;
+    int block;
+    std::vector<int> columns;  // left edges of the block columns in r, then r.right
+};
+
+template <class Layout>
+FAST_INLINE void PixelateBlocks(const BlockGrid& grid, std::vector<uint64_t>& sums,
+                                std::vector<uint32_t>& colours) {
+    constexpr int N = Layout::kBytes;
+    const Frame& f = *grid.pFrame;
+    const Rect& r = grid.r;
+    const std::size_t count = grid.columns.size() - 1;
+    int y0 = r.top;
+    while (y0 < r.bottom) {
+        const std::int64_t blockBottom =
+            grid.originY + ((y0 - grid.originY) / grid.block + 1) * std::int64_t{grid.block};
+        const int y1 = static_cast<int>(std::min<std::int64_t>(blockBottom, r.bottom));
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = f.Row(y);
+            for (std::size_t c = 0; c < count; ++c)
+                sums[c] += Layout::SumRow(row, grid.columns[c], grid.columns[c + 1]);
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            const auto n = static_cast<uint32_t>((grid.columns[c + 1] - grid.columns[c]) * (y1 - y0));
+            colours[c] = Layout::Mean(sums[c], n);
+        }
+        for (int y = y0; y < y1; ++y) {
+            uint8_t* row = f.Row(y);
+            for (std::size_t c = 0; c < count; ++c) {
+                const uint32_t colour = colours[c];
+                for (int x = grid.columns[c]; x < grid.columns[c + 1]; ++x) {
+                    uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * N;
+                    StorePixel<N>(p, (LoadPixel<N>(p) & ~Layout::kChannels) | colour);
+                }
+            }
+        }
+        y0 = y1;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Layout>
+__attribute__((target("avx2"))) void PixelateBlocksAvx2(const BlockGrid& grid,
+                                                        std::vector<uint64_t>& sums,
+                                                        std::vector<uint32_t>& colours) {
+    PixelateBlocks<Layout>(grid, sums, colours);
+}
+#endif
+
+template <class Layout>
+void PixelateBlocksPlain(const BlockGrid& grid, std::vector<uint64_t>& sums,
+                         std::vector<uint32_t>& colours) {
+    PixelateBlocks<Layout>(grid, sums, colours);
+}
+
+template <class Layout>
+void RunPixelate(const BlockGrid& grid) {
+    std::vector<uint64_t> sums(grid.columns.size() - 1);
+    std::vector<uint32_t> colours(sums.size());
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return PixelateBlocksAvx2<Layout>(grid, sums, colours);
+#endif
+    PixelateBlocksPlain<Layout>(grid, sums, colours);
+}
+
+// --- Box blur -----------------------------------------------------------------------------
+// The general code's two passes and roundings. The horizontal pass takes its running
+// sums from prefix sums of the row (edge pixels repeated) with the three channels
+// spread over one 64-bit word, 21 bits apart: one addition per pixel for all three, and
+// a difference of two prefix sums holds each channel's window sum whole, as sums of
+// integers do whatever they add up to. Everything else runs many pixels at a time.
+
+struct BlurBuffers {
+    std::vector<uint16_t> planes;  // per channel, the rows after the horizontal pass
+    std::vector<uint64_t> prefix;  // spread sums of a row's first i pixels, edges repeated
+    std::vector<uint32_t> column;  // per channel, the vertical running sums
+};
+
+template <class Layout>
+FAST_INLINE void BlurRect(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
+    constexpr int N = Layout::kBytes;
+    constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
+    const int w = r.Width(), hgt = r.Height();
+    const int taps = 2 * radius + 1;
+    const uint64_t inverse = (uint64_t{1} << 32) / static_cast<uint32_t>(taps) + 1;
+    auto divide = [inverse](uint32_t sum) {
+        return static_cast<uint32_t>((static_cast<uint64_t>(sum) * inverse) >> 32);
+    };
+    const auto plane = static_cast<std::size_t>(w) * static_cast<std::size_t>(hgt);
+    uint64_t* prefix = b.prefix.data();
+    for (int y = 0; y < hgt; ++y) {
+        const uint8_t* row = f.Row(r.top + y) + static_cast<std::ptrdiff_t>(r.left) * N;
+        const uint64_t first = Layout::Spread(LoadPixel<N>(row));
+        const uint64_t last =
+            Layout::Spread(LoadPixel<N>(row + static_cast<std::ptrdiff_t>(w - 1) * N));
+        uint64_t run = 0;
+        std::size_t i = 0;
+        prefix[i++] = 0;
+        for (int k = 0; k < radius; ++k) prefix[i++] = run += first;
+        for (int x = 0; x < w; ++x)
+            prefix[i++] = run += Layout::Spread(LoadPixel<N>(row + static_cast<std::ptrdiff_t>(x) * N));
+        for (int k = 0; k < radius; ++k) prefix[i++] = run += last;
+
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        uint16_t* out0 = &b.planes[at];
+        uint16_t* out1 = &b.planes[plane + at];
+        uint16_t* out2 = &b.planes[2 * plane + at];
+        for (int x = 0; x < w; ++x) {
+            const uint64_t window = prefix[x + taps] - prefix[x];
+            out0[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>(window & kField)));
+            out1[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>((window >> 21) & kField)));
+            out2[x] = static_cast<uint16_t>(divide(static_cast<uint32_t>(window >> 42)));
+        }
+    }
+    auto planeRow = [&](int c, int y) {
+        return &b.planes[static_cast<std::size_t>(c) * plane +
+                         static_cast<std::size_t>(std::clamp(y, 0, hgt - 1)) *
+                             static_cast<std::size_t>(w)];
+    };
+    uint32_t* sums[3];
+    for (int c = 0; c < 3; ++c) {
+        sums[c] = &b.column[static_cast<std::size_t>(c) * static_cast<std::size_t>(w)];
+        std::fill(sums[c], sums[c] + w, 0);
+        for (int k = -radius; k <= radius; ++k) {
+            const uint16_t* in = planeRow(c, k);
+            for (int x = 0; x < w; ++x) sums[c][x] += in[x];
+        }
+    }
+    for (int y = 0; y < hgt; ++y) {
+        uint8_t* row = f.Row(r.top + y) + static_cast<std::ptrdiff_t>(r.left) * N;
+        const uint32_t *s0 = sums[0], *s1 = sums[1], *s2 = sums[2];
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * N;
+            StorePixel<N>(p, (LoadPixel<N>(p) & ~Layout::kChannels) | Layout::Put(divide(s0[x]), 0) |
+                                 Layout::Put(divide(s1[x]), 1) | Layout::Put(divide(s2[x]), 2));
+        }
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t* add = planeRow(c, y + radius + 1);
+            const uint16_t* remove = planeRow(c, y - radius);
+            uint32_t* sum = sums[c];
+            for (int x = 0; x < w; ++x) sum[x] += add[x] - remove[x];
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <class Layout>
+__attribute__((target("avx2"))) void BlurRectAvx2(const Frame& f, const Rect& r, int radius,
+                                                  BlurBuffers& b) {
+    BlurRect<Layout>(f, r, radius, b);
+}
+#endif
+
+template <class Layout>
+void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
+    BlurRect<Layout>(f, r, radius, b);
+}
+
+template <class Layout>
+void RunBlur(const Frame& f, const Rect& r, int radius) {
+    const auto w = static_cast<std::size_t>(r.Width());
+    const std::size_t padded = w + 2 * static_cast<std::size_t>(radius);
+    BlurBuffers b;
+    b.planes.resize(w * static_cast<std::size_t>(r.Height()) * 3);
+    b.prefix.resize(padded + 1);
+    b.column.resize(w * 3);
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return BlurRectAvx2<Layout>(f, r, radius, b);
+#endif
+    BlurRectPlain<Layout>(f, r, radius, b);
+}
+
+bool HasMasks(const Frame& f, int bytes, uint32_t red, uint32_t green, uint32_t blue) {
+    return f.bytesPerPixel == bytes && f.channel[0].mask == red && f.channel[1].mask == green &&
+           f.channel[2].mask == blue;
+}
+
+// Runs the op that fits the frame's layout over r, or outside it; false, having done
+// nothing, for a layout none fits. Channel ops need not know which channel is which.
+template <class Op32, class OpByte, class Op555>
+bool MapByLayout(const Frame& f, const Rect& r, bool bOutside, Op32 op32, OpByte opByte,
+                 Op555 op555) {
     if (ChannelsAreLowBytes(f)) {
         if (f.bytesPerPixel == 4) {
-            Run(f, r, bOutside, SpanOf<uint32_t>(Scale32{k}));
+            Run(f, r, bOutside, SpanOf<uint32_t>(op32));
         } else {
-            Run(f, r, bOutside, SpanOf<uint8_t, 3>(ScaleByte{k}));
+            Run(f, r, bOutside, SpanOf<uint8_t, 3>(opByte));
         }
         return true;
     }
     if (ChannelsAre555(f)) {
-        Run(f, r, bOutside, SpanOf<uint16_t>(Scale555{k}));
+        Run(f, r, bOutside, SpanOf<uint16_t>(op555));
         return true;
     }
     return false;
 }
 
+// Calls work.template operator()<Layout>() with the frame's layout when it is one of
+// the program's own; false, having done nothing, otherwise.
+template <class Work>
+bool WithProgramLayout(const Frame& f, Work&& work) {
+    if (HasMasks(f, 4, 0xFF0000, 0xFF00, 0xFF)) {
+        work.template operator()<FixedLayout<4, 0xFF0000, 0xFF00, 0xFF>>();
+    } else if (HasMasks(f, 4, 0xFF, 0xFF00, 0xFF0000)) {
+        work.template operator()<FixedLayout<4, 0xFF, 0xFF00, 0xFF0000>>();
+    } else if (HasMasks(f, 3, 0xFF0000, 0xFF00, 0xFF)) {
+        work.template operator()<FixedLayout<3, 0xFF0000, 0xFF00, 0xFF>>();
+    } else if (HasMasks(f, 3, 0xFF, 0xFF00, 0xFF0000)) {
+        work.template operator()<FixedLayout<3, 0xFF, 0xFF00, 0xFF0000>>();
+    } else if (HasMasks(f, 2, 0x7C00, 0x03E0, 0x001F)) {
+        work.template operator()<FixedLayout<2, 0x7C00, 0x03E0, 0x001F>>();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
+    return MapByLayout(f, r, bOutside, Scale32{k}, ScaleByte{k}, Scale555{k});
+}
+
 bool LiftChannels(const Frame& f, const Rect& r, uint32_t k) {
-    if (ChannelsAreLowBytes(f)) {
-        if (f.bytesPerPixel == 4) {
-            Run(f, r, false, SpanOf<uint32_t>(Lift32{k}));
-        } else {
-            Run(f, r, false, SpanOf<uint8_t, 3>(LiftByte{k}));
-        }
-        return true;
-    }
-    if (ChannelsAre555(f)) {
-        Run(f, r, false, SpanOf<uint16_t>(Lift555{k}));
-        return true;
-    }
-    return false;
+    return MapByLayout(f, r, false, Lift32{k}, LiftByte{k}, Lift555{k});
 }
 
 bool GreyOutside(const Frame& f, const Rect& r) {
@@ -244,6 +511,24 @@ bool GreyOutside(const Frame& f, const Rect& r) {
         return true;
     }
     return false;
+}
+
+bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t originY,
+              int block) {
+    if (r.Empty()) return true;
+    BlockGrid grid{&f, r, originY, block, {r.left}};
+    for (std::int64_t column = (r.left - originX) / block + 1;; ++column) {
+        const std::int64_t edge = originX + column * block;
+        if (edge >= r.right) break;
+        grid.columns.push_back(static_cast<int>(edge));
+    }
+    grid.columns.push_back(r.right);
+    return WithProgramLayout(f, [&]<class Layout>() { RunPixelate<Layout>(grid); });
+}
+
+bool Blur(const Frame& f, const Rect& r, int radius) {
+    if (r.Empty()) return true;
+    return WithProgramLayout(f, [&]<class Layout>() { RunBlur<Layout>(f, r, radius); });
 }
 
 }  // namespace filters::fast

@@ -16,5 +16,11 @@ bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k);
 bool LiftChannels(const Frame& f, const Rect& r, uint32_t k);
 // The colour replaced by its luma, outside r.
 bool GreyOutside(const Frame& f, const Rect& r);
+// Each block of r replaced by its mean colour; blocks are block x block pixels from
+// (originX, originY), cut by r.
+bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t originY,
+              int block);
+// A box blur of the given radius inside r, edge pixels repeated beyond r.
+bool Blur(const Frame& f, const Rect& r, int radius);
 
 }  // namespace filters::fast

@@ -11,16 +11,11 @@ namespace hpv {
 // Magnitudes are accumulated in 64 bits and no further once past the 32-bit range.
 inline constexpr int64_t kMagnitudeCap = int64_t{1} << 32;
 
-inline bool IsDigit(int c) { return static_cast<unsigned>(c - '0') < 10; }
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Adds the digits from p on to magnitude; returns the first character that is not one.
 inline const char* AccumulateDigits(const char* p, const char* end, int64_t* magnitude) {
     int64_t sum = *magnitude;
-    // Below the cap, nine more digits cannot overflow 64 bits: they need no check.
-    if (sum < kMagnitudeCap) {
-        const char* fast = end - p > 9 ? p + 9 : end;
-        for (; p < fast && IsDigit(*p); ++p) sum = sum * 10 + (*p - '0');
-    }
     for (; p < end && IsDigit(*p); ++p) {
         if (sum < kMagnitudeCap) sum = sum * 10 + (*p - '0');
     }

@@ -21,6 +21,8 @@ TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) {
     };
     const Effect effects[] = {
         {"Spotlight", filters::Spotlight, filters::generic::Spotlight},
+        {"Pixelate", filters::Pixelate, filters::generic::Pixelate},
+        {"Blur", filters::Blur, filters::generic::Blur},
         {"Greyscale outside", filters::GreyscaleOutside, filters::generic::GreyscaleOutside},
         {"Brighten", filters::Brighten, filters::generic::Brighten},
     };

@@ -2,9 +2,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
+#include "hpv/HpvInteger.h"
 #include "hpv/HpvTextStream.h"
 
 namespace {
@@ -106,6 +109,38 @@ TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure
         EXPECT_EQ(value, -2147483647 - 1);
         EXPECT_TRUE(in.AtEnd());
     }
+}
+
+// Numbers of every length, signed or not, followed by every kind of byte that ends a
+// number, with text after them or not: the value (saturated past 32 bits) and the end
+// are those of reading digit by digit.
+TEST(HpvIntegerTest, EveryLengthAndEveryEndReadsAsDigitByDigit) {
+    const char enders[] = {',', ' ', '\n', '/', ':', '\0', '\x7f', '\xff', 'a'};
+    for (int length = 1; length <= 12; ++length) {
+        for (const char* sign : {"", "-", "+"}) {
+            for (char ender : enders) {
+                for (const std::string& tail : {std::string(), std::string(12, '7')}) {
+                    std::string digits;
+                    for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + (i * 7 + 3) % 10);
+                    const std::string text = sign + digits + ender + tail;
+                    SCOPED_TRACE(text);
+                    int64_t expected = 0;
+                    for (char c : digits) expected = std::min<int64_t>(expected * 10 + (c - '0'), int64_t{1} << 32);
+                    if (*sign == '-') expected = -expected;
+                    expected = std::clamp<int64_t>(expected, INT32_MIN, INT32_MAX);
+                    int32_t value = 0;
+                    const char* after =
+                        hpv::ParseInteger(text.data(), text.data() + text.size(), &value);
+                    EXPECT_EQ(after - text.data(), static_cast<std::ptrdiff_t>(std::string(sign).size() + length));
+                    EXPECT_EQ(value, expected);
+                }
+            }
+        }
+    }
+    int32_t value = 5;
+    const std::string text = "-,12345678901";
+    EXPECT_EQ(hpv::ParseInteger(text.data(), text.data() + text.size(), &value), text.data());
+    EXPECT_EQ(value, 5);
 }
 
 TEST(HpvTextStreamTest, AReadErrorIsNotTheEndOfTheFile) {
