@@ -80,6 +80,7 @@ void GstMediaGraph::Teardown() {
     m_nShownFrame = -1;
     m_nPipelineFrame = -1;
     m_bPipelineShows = true;
+    m_bKeepPictures = false;
     m_nSurfaceFrame = -1;
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
@@ -144,8 +145,18 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         Teardown();
         return BuildResult::CannotPlay;
     }
+    m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
     m_state = State::Stopped;
     return BuildResult::Built;
+}
+
+bool GstMediaGraph::TimesSomePicturesOnly() {
+    // MPEG program and transport streams time only some pictures, and near their start
+    // the pictures in between may come numbered one frame off after a seek: a picture
+    // kept under such a number would stand for the wrong frame later.
+    for (const std::string& name : GetElementNames())
+        if (name.rfind("tsdemux", 0) == 0 || name.rfind("mpegpsdemux", 0) == 0) return true;
+    return false;
 }
 
 bool GstMediaGraph::WaitForPreroll() {
@@ -637,7 +648,7 @@ void GstMediaGraph::AnnouncePicture() {
 GstPadProbeReturn GstMediaGraph::OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info,
                                                   gpointer self) {
     auto* graph = static_cast<GstMediaGraph*>(self);
-    if (graph->m_frameCache.ByteLimit() == 0 || !graph->HasFrameRate()) return GST_PAD_PROBE_OK;
+    if (!graph->m_bKeepPictures) return GST_PAD_PROBE_OK;
     GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
     GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
     if (!segmentEvent || !caps) return GST_PAD_PROBE_OK;

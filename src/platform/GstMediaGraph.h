@@ -87,6 +87,8 @@ public:
 private:
     void Teardown();
     bool WaitForPreroll();
+    // Whether the file's container leaves the times of some pictures to be guessed.
+    bool TimesSomePicturesOnly();
     // Whether the decoder's streaming has come to a halt: some task paused, none running.
     bool DecoderStalled();
     bool ReadVideoFormat();
@@ -185,6 +187,7 @@ private:
 
     // Stepping back. The cache and the run state are shared with the streaming
     // threads; the converter is used under the surface's lock.
+    std::atomic<bool> m_bKeepPictures{false};  // set once the file is known
     DecodedFrameCache m_frameCache;
     PictureConverter m_converter;
     std::string m_strUri;

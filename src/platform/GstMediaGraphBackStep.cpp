@@ -16,7 +16,7 @@ bool GstMediaGraph::ShowKeptFrame(int64_t frame) {
 }
 
 bool GstMediaGraph::DecodeBackTo(int64_t frame) {
-    if (m_frameCache.ByteLimit() == 0 || m_bEveryFrameKey || !OpenRunDecoder()) return false;
+    if (!m_bKeepPictures || m_bEveryFrameKey || !OpenRunDecoder()) return false;
     const uint64_t serial = ++m_nSeekSerial;
     m_bPipelineShows = false;
     m_nShownFrame = frame;
@@ -75,15 +75,7 @@ bool GstMediaGraph::FindKeyframeBefore(int64_t frame, int64_t* keyframe) {
 bool GstMediaGraph::OpenRunDecoder() {
     if (m_pRunDecoder) return true;
     if (m_bRunDecoderFailed) return false;
-    // MPEG program and transport streams time only some pictures; after a seek near
-    // their start the pictures in between come one frame off. Stepping back there is
-    // left to the pipeline's seeks.
-    for (const std::string& name : GetElementNames()) {
-        if (name.rfind("tsdemux", 0) == 0 || name.rfind("mpegpsdemux", 0) == 0) {
-            m_bRunDecoderFailed = true;
-            return false;
-        }
-    }
+
     auto decoder = std::make_unique<GstFrameRunDecoder>(
         [this](GstSample* sample) { return OnRunPicture(sample); }, [this] { OnRunEnd(); });
     if (!decoder->Open(m_strUri, kBuildTimeoutMs)) {
