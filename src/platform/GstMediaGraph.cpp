@@ -81,6 +81,7 @@ void GstMediaGraph::Teardown() {
     m_nPipelineFrame = -1;
     m_bPipelineShows = true;
     m_bKeepPictures = false;
+    m_bPlaying = false;
     m_nSurfaceFrame = -1;
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
@@ -332,18 +333,21 @@ bool GstMediaGraph::Run() {
                     m_dRate);
     HandOverToPipeline();
     m_state = State::Running;
+    m_bPlaying = true;
     return gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool GstMediaGraph::Pause() {
     if (!m_pPipeline) return false;
     m_state = State::Paused;
+    m_bPlaying = false;
     return gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool GstMediaGraph::Stop() {
     if (!m_pPipeline) return false;
     m_state = State::Stopped;
+    m_bPlaying = false;
     if (gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
     // Stopped keeps the picture and the position, but a pipeline that reached the end
@@ -648,7 +652,8 @@ void GstMediaGraph::AnnouncePicture() {
 GstPadProbeReturn GstMediaGraph::OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info,
                                                   gpointer self) {
     auto* graph = static_cast<GstMediaGraph*>(self);
-    if (!graph->m_bKeepPictures) return GST_PAD_PROBE_OK;
+    // Playing, a copy of every picture would cost frames on a loaded machine.
+    if (!graph->m_bKeepPictures || graph->m_bPlaying) return GST_PAD_PROBE_OK;
     GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
     GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
     if (!segmentEvent || !caps) return GST_PAD_PROBE_OK;

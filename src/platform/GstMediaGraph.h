@@ -33,8 +33,8 @@
 // picture's own stream time, and seeks aim at the middle of the wanted frame so that
 // timestamp rounding never lands on its neighbour.
 //
-// Stepping back while paused: every picture the decoder makes is kept, in its own
-// format, in a cache bounded in bytes around the frame shown. A frame held there is
+// Stepping back while paused: every picture the decoder makes while not playing is
+// kept, in its own format, in a cache bounded in bytes around the frame shown. A frame held there is
 // shown at once, without moving the pipeline; one that is not is decoded from its
 // keyframe on a second pipeline that keeps the frames before it too, so that the steps
 // back that follow are served from the cache. Playing again first moves the pipeline
@@ -120,7 +120,7 @@ private:
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     void LinkAudio(GstPad* pad);
     void Deliver(GstSample* sample, bool bPreroll);
-    // Copies every decoded picture into the cache.
+    // Copies each picture decoded while not playing into the cache.
     static GstPadProbeReturn OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // Posts a repaint unless one is on the bus; the caller holds the surface's lock.
     void AnnouncePicture();
@@ -188,6 +188,7 @@ private:
     // Stepping back. The cache and the run state are shared with the streaming
     // threads; the converter is used under the surface's lock.
     std::atomic<bool> m_bKeepPictures{false};  // set once the file is known
+    std::atomic<bool> m_bPlaying{false};       // no pictures are kept while playing
     DecodedFrameCache m_frameCache;
     PictureConverter m_converter;
     std::string m_strUri;
