@@ -580,7 +580,8 @@ GstFlowReturn GstMediaGraph::OnNewSample(GstAppSink* sink, gpointer self) {
 }
 
 int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
-    const int64_t frame = FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
+    const int64_t frame =
+        FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
     return frame >= 0 ? frame : m_nShownFrame + 1;
 }
 
@@ -643,9 +644,9 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
 
 void GstMediaGraph::AnnouncePicture() {
     if (!m_bRepaintQueued.exchange(true)) {
-        gst_element_post_message(m_pSink,
-                                 gst_message_new_application(
-                                     GST_OBJECT(m_pSink), gst_structure_new_empty(kRepaintMessage)));
+        gst_element_post_message(
+            m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                                 gst_structure_new_empty(kRepaintMessage)));
     }
 }
 

@@ -34,11 +34,11 @@
 // timestamp rounding never lands on its neighbour.
 //
 // Stepping back while paused: every picture the decoder makes while not playing is
-// kept, in its own format, in a cache bounded in bytes around the frame shown. A frame held there is
-// shown at once, without moving the pipeline; one that is not is decoded from its
-// keyframe on a second pipeline that keeps the frames before it too, so that the steps
-// back that follow are served from the cache. Playing again first moves the pipeline
-// to the frame shown.
+// kept, in its own format, in a cache bounded in bytes around the frame shown. A frame
+// held there is shown at once, without moving the pipeline; one that is not is decoded
+// from its keyframe on a second pipeline that keeps the frames before it too, so that
+// the steps back that follow are served from the cache. Playing again first moves the
+// pipeline on to the frame after the one shown.
 class GstMediaGraph final : public MediaGraph {
 public:
     static constexpr const char* kRendererName = "ORVO DirectDraw Video Renderer";
