@@ -95,13 +95,15 @@ int main() {
     const double median = Median(back);
     std::printf("1080p H.264, keyframes %d apart: forward step %.1f ms (median of 15)\n",
                 kKeyframeInterval, forward);
-    std::printf("first step back %.1f ms, decoding from the keyframe %.1f ms: ratio %.2f (goal <= 1)\n",
-                back.front(), fromKeyframe, back.front() / fromKeyframe);
+    std::printf(
+        "first step back %.1f ms, decoding from the keyframe %.1f ms: ratio %.2f (goal <= 1)\n",
+        back.front(), fromKeyframe, back.front() / fromKeyframe);
     std::printf("%zu steps back: median %.1f ms, ratio to a forward step %.2f (goal <= 2)\n",
                 back.size(), median, median / forward);
-    std::printf("%zu steps back: worst %.1f ms, ratio to a forward step %.2f, to decoding from "
-                "the keyframe %.2f; %d decoding runs, cache %.0f MiB\n",
-                back.size(), worst, worst / forward, worst / fromKeyframe, runs, cacheMiB);
+    std::printf(
+        "%zu steps back: worst %.1f ms, ratio to a forward step %.2f, to decoding from "
+        "the keyframe %.2f; %d decoding runs, cache %.0f MiB\n",
+        back.size(), worst, worst / forward, worst / fromKeyframe, runs, cacheMiB);
     std::printf("without the cache: step back median %.1f ms, ratio to a forward step %.2f\n",
                 before, before / forward);
     return 0;

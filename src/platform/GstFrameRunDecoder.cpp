@@ -62,8 +62,8 @@ bool GstFrameRunDecoder::SeekPaused(GstClockTime time, GstSeekFlags flags) {
 }
 
 GstMiniPtr<GstSample> GstFrameRunDecoder::FindKeyframe(GstClockTime time, int timeoutMs) {
-    if (!SeekPaused(time, static_cast<GstSeekFlags>(GST_SEEK_FLAG_KEY_UNIT |
-                                                    GST_SEEK_FLAG_SNAP_BEFORE)) ||
+    if (!SeekPaused(
+            time, static_cast<GstSeekFlags>(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE)) ||
         gst_element_get_state(m_pPipeline.get(), nullptr, nullptr,
                               static_cast<GstClockTime>(timeoutMs) * GST_MSECOND) !=
             GST_STATE_CHANGE_SUCCESS)

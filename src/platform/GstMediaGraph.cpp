@@ -81,6 +81,8 @@ void GstMediaGraph::Teardown() {
     m_nShownFrame = -1;
     m_nPipelineFrame = -1;
     m_bPipelineShows = true;
+    m_bKeepPictures = false;
+    m_bPlaying = false;
     m_nSurfaceFrame = -1;
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
@@ -145,8 +147,18 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         Teardown();
         return BuildResult::CannotPlay;
     }
+    m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
     m_state = State::Stopped;
     return BuildResult::Built;
+}
+
+bool GstMediaGraph::TimesSomePicturesOnly() {
+    // MPEG program and transport streams time only some pictures, and near their start
+    // the pictures in between may come numbered one frame off after a seek: a picture
+    // kept under such a number would stand for the wrong frame later.
+    for (const std::string& name : GetElementNames())
+        if (name.rfind("tsdemux", 0) == 0 || name.rfind("mpegpsdemux", 0) == 0) return true;
+    return false;
 }
 
 bool GstMediaGraph::WaitForPreroll() {
@@ -327,18 +339,21 @@ bool GstMediaGraph::Run() {
                     m_dRate);
     HandOverToPipeline();
     m_state = State::Running;
+    m_bPlaying = true;
     return gst_element_set_state(m_pPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool GstMediaGraph::Pause() {
     if (!m_pPipeline) return false;
     m_state = State::Paused;
+    m_bPlaying = false;
     return gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool GstMediaGraph::Stop() {
     if (!m_pPipeline) return false;
     m_state = State::Stopped;
+    m_bPlaying = false;
     if (gst_element_set_state(m_pPipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return false;
     // Stopped keeps the picture and the position, but a pipeline that reached the end
@@ -578,7 +593,8 @@ GstFlowReturn GstMediaGraph::OnNewSample(GstAppSink* sink, gpointer self) {
 }
 
 int64_t GstMediaGraph::FrameOfSample(GstSample* sample) {
-    const int64_t frame = FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
+    const int64_t frame =
+        FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
     return frame >= 0 ? frame : m_nShownFrame + 1;
 }
 
@@ -641,16 +657,17 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
 
 void GstMediaGraph::AnnouncePicture() {
     if (!m_bRepaintQueued.exchange(true)) {
-        gst_element_post_message(m_pSink,
-                                 gst_message_new_application(
-                                     GST_OBJECT(m_pSink), gst_structure_new_empty(kRepaintMessage)));
+        gst_element_post_message(
+            m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                                 gst_structure_new_empty(kRepaintMessage)));
     }
 }
 
 GstPadProbeReturn GstMediaGraph::OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info,
                                                   gpointer self) {
     auto* graph = static_cast<GstMediaGraph*>(self);
-    if (graph->m_frameCache.ByteLimit() == 0 || !graph->HasFrameRate()) return GST_PAD_PROBE_OK;
+    // Playing, a copy of every picture would cost frames on a loaded machine.
+    if (!graph->m_bKeepPictures || graph->m_bPlaying) return GST_PAD_PROBE_OK;
     GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
     GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
     if (!segmentEvent || !caps) return GST_PAD_PROBE_OK;

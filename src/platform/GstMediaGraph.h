@@ -33,12 +33,12 @@
 // picture's own stream time, and seeks aim at the middle of the wanted frame so that
 // timestamp rounding never lands on its neighbour.
 //
-// Stepping back while paused: every picture the decoder makes is kept, in its own
-// format, in a cache bounded in bytes around the frame shown. A frame held there is
-// shown at once, without moving the pipeline; one that is not is decoded from its
-// keyframe on a second pipeline that keeps the frames before it too, so that the steps
-// back that follow are served from the cache. Playing again first moves the pipeline
-// to the frame shown.
+// Stepping back while paused: every picture the decoder makes while not playing is
+// kept, in its own format, in a cache bounded in bytes around the frame shown. A frame
+// held there is shown at once, without moving the pipeline; one that is not is decoded
+// from its keyframe on a second pipeline that keeps the frames before it too, so that
+// the steps back that follow are served from the cache. Playing again first moves the
+// pipeline on to the frame after the one shown.
 class GstMediaGraph final : public MediaGraph {
 public:
     static constexpr const char* kRendererName = "ORVO DirectDraw Video Renderer";
@@ -88,6 +88,8 @@ public:
 private:
     void Teardown();
     bool WaitForPreroll();
+    // Whether the file's container leaves the times of some pictures to be guessed.
+    bool TimesSomePicturesOnly();
     // Whether the decoder's streaming has come to a halt: some task paused, none running.
     bool DecoderStalled();
     bool ReadVideoFormat();
@@ -119,7 +121,7 @@ private:
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     void LinkAudio(GstPad* pad);
     void Deliver(GstSample* sample, bool bPreroll);
-    // Copies every decoded picture into the cache.
+    // Copies each picture decoded while not playing into the cache.
     static GstPadProbeReturn OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // Posts a repaint unless one is on the bus; the caller holds the surface's lock.
     void AnnouncePicture();
@@ -188,6 +190,8 @@ private:
 
     // Stepping back. The cache and the run state are shared with the streaming
     // threads; the converter is used under the surface's lock.
+    std::atomic<bool> m_bKeepPictures{false};  // set once the file is known
+    std::atomic<bool> m_bPlaying{false};       // no pictures are kept while playing
     DecodedFrameCache m_frameCache;
     PictureConverter m_converter;
     std::string m_strUri;

@@ -1,8 +1,8 @@
 // Stepping back: pictures from the cache, and runs of the second pipeline that fill it.
 
-#include "platform/GstMediaGraph.h"
-
 #include <algorithm>
+
+#include "platform/GstMediaGraph.h"
 
 bool GstMediaGraph::ShowKeptFrame(int64_t frame) {
     GstMiniPtr<GstSample> sample = m_frameCache.Find(frame);
@@ -16,7 +16,7 @@ bool GstMediaGraph::ShowKeptFrame(int64_t frame) {
 }
 
 bool GstMediaGraph::DecodeBackTo(int64_t frame) {
-    if (m_frameCache.ByteLimit() == 0 || m_bEveryFrameKey || !OpenRunDecoder()) return false;
+    if (!m_bKeepPictures || m_bEveryFrameKey || !OpenRunDecoder()) return false;
     const uint64_t serial = ++m_nSeekSerial;
     m_bPipelineShows = false;
     m_nShownFrame = frame;
@@ -31,7 +31,12 @@ bool GstMediaGraph::DecodeBackTo(int64_t frame) {
         }
     }
     int64_t keyframe = -1;
-    if (!FindKeyframeBefore(frame, &keyframe) || keyframe < 0) return false;
+    if (!FindKeyframeBefore(frame, &keyframe)) {
+        // Waiting for it again on every step would hold the user up each time.
+        m_bRunDecoderFailed = true;
+        return false;
+    }
+    if (keyframe < 0) return false;
     // A keyframe is as cheap for the pipeline to decode; when every frame is one, the
     // second pipeline is not worth asking.
     if (keyframe == frame) {
@@ -56,7 +61,8 @@ bool GstMediaGraph::FindKeyframeBefore(int64_t frame, int64_t* keyframe) {
         *keyframe = span->first;
         return true;
     }
-    GstMiniPtr<GstSample> picture = m_pRunDecoder->FindKeyframe(MiddleOfFrame(frame), kBuildTimeoutMs);
+    GstMiniPtr<GstSample> picture =
+        m_pRunDecoder->FindKeyframe(MiddleOfFrame(frame), kBuildTimeoutMs);
     GstBuffer* buffer = picture ? gst_sample_get_buffer(picture.get()) : nullptr;
     if (buffer == nullptr) return false;
     m_nPictureBytes = std::max<size_t>(gst_buffer_get_size(buffer), 1);
@@ -75,15 +81,6 @@ bool GstMediaGraph::FindKeyframeBefore(int64_t frame, int64_t* keyframe) {
 bool GstMediaGraph::OpenRunDecoder() {
     if (m_pRunDecoder) return true;
     if (m_bRunDecoderFailed) return false;
-    // MPEG program and transport streams time only some pictures; after a seek near
-    // their start the pictures in between come one frame off. Stepping back there is
-    // left to the pipeline's seeks.
-    for (const std::string& name : GetElementNames()) {
-        if (name.rfind("tsdemux", 0) == 0 || name.rfind("mpegpsdemux", 0) == 0) {
-            m_bRunDecoderFailed = true;
-            return false;
-        }
-    }
     auto decoder = std::make_unique<GstFrameRunDecoder>(
         [this](GstSample* sample) { return OnRunPicture(sample); }, [this] { OnRunEnd(); });
     if (!decoder->Open(m_strUri, kBuildTimeoutMs)) {
@@ -114,7 +111,8 @@ bool GstMediaGraph::ShowPicture(GstSample* sample, int64_t frame, uint64_t seria
 // ---- the run decoder's streaming thread ----
 
 bool GstMediaGraph::OnRunPicture(GstSample* sample) {
-    const int64_t frame = FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
+    const int64_t frame =
+        FrameOfPicture(gst_sample_get_buffer(sample), gst_sample_get_segment(sample));
     std::lock_guard<std::mutex> lock(m_runLock);
     if (!m_run.bActive) return false;
     if (frame < m_run.nFirst) return true;
@@ -148,7 +146,7 @@ void GstMediaGraph::OnRunEnd() {
 
 void GstMediaGraph::PostRunFailed(uint64_t serial) {
     gst_element_post_message(
-        m_pSink, gst_message_new_application(
-                     GST_OBJECT(m_pSink), gst_structure_new(kRunFailedMessage, "serial",
-                                                            G_TYPE_UINT64, serial, nullptr)));
+        m_pSink, gst_message_new_application(GST_OBJECT(m_pSink),
+                                             gst_structure_new(kRunFailedMessage, "serial",
+                                                               G_TYPE_UINT64, serial, nullptr)));
 }

@@ -29,8 +29,10 @@ int NextPicture(MediaGraph& graph, int timeoutMs = 10000, int* code = nullptr) {
         pollfd fd{graph.GetEventFd(), POLLIN, 0};
         if (poll(&fd, 1, timeoutMs) <= 0) return kNoEvent;
     } while (!graph.GetEvent(&event));
-    if (code != nullptr) *code = event.nCode;
-    else EXPECT_EQ(event.nCode, GraphEvent::kRepaint) << event.strDetail;
+    if (code != nullptr)
+        *code = event.nCode;
+    else
+        EXPECT_EQ(event.nCode, GraphEvent::kRepaint) << event.strDetail;
     if (event.nCode != GraphEvent::kRepaint) return -1;
     event.pSurface->Lock();
     const int frame = FrameIndexOf(*event.pSurface);

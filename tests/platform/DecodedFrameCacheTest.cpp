@@ -47,7 +47,8 @@ TEST(DecodedFrameCacheTest, KeepsTheFramesNearestTheFrameShownWithinItsBound) {
     auto caps = PictureCaps();
     for (const Insertion& step : steps) {
         for (int64_t frame = step.nFirst; frame <= step.nLast; ++frame)
-            cache.Insert(frame, Picture(static_cast<uint8_t>(frame)).get(), caps.get(), step.nCentre);
+            cache.Insert(frame, Picture(static_cast<uint8_t>(frame)).get(), caps.get(),
+                         step.nCentre);
         EXPECT_EQ(cache.Frames(), step.expected) << "around " << step.nCentre;
         EXPECT_LE(cache.Bytes(), cache.ByteLimit());
         for (int64_t frame : step.expected) {
