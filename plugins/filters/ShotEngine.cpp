@@ -121,7 +121,7 @@ void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params
         if (m_pending == Pending::Spike) {
             // The change into the cut must stand out from the change out of it: chaotic
             // motion changes every frame.
-            if (!(m_fCutLayout > kSpike * layout)) {
+            if (!(m_fCutLayout > m_fCutSpike * layout)) {
                 m_pending = Pending::None;
             } else if (m_fCutRise > kFlashRise) {
                 m_pending = Pending::Flash;
@@ -144,13 +144,15 @@ void ShotEngine::Process(const Frame& f, int32_t frame, ShotChangeParams& params
             static_cast<float>(f.channel[0].max + f.channel[1].max + f.channel[2].max) / 3.0f;
         const float layoutLimit = threshold * 255.0f / channelMax;
         const float colourLimit = layoutLimit / 60.0f;
-        const bool bAbrupt = layout > layoutLimit && layout > kSpike * m_fLastLayout &&
-                             (layout > kLayoutAlone * layoutLimit ||
-                              ColourDistance(m_previous, current) > colourLimit);
+        const bool bChange = layout > layoutLimit && layout > kSpike * m_fLastLayout;
+        const bool bClear = layout > kLayoutAlone * layoutLimit ||
+                            ColourDistance(m_previous, current) > colourLimit;
+        const bool bAbrupt = bChange && (bClear || layout > kStrongSpike * m_fLastLayout);
         if (bAbrupt && !bFlashEnded && m_pending == Pending::None) {
             m_pending = Pending::Spike;
             m_nCutFrame = frame;
             m_fCutLayout = layout;
+            m_fCutSpike = bClear ? kSpike : kStrongSpike;
             m_fCutRise = current.mean - m_previous.mean;
             m_beforeCut = m_previous;
         }

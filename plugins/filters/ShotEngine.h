@@ -9,7 +9,8 @@
 //   - colours: the difference of the two colour histograms (so motion, which moves the
 //     same colours around, does not count).
 // A change counts when both exceed their limits, or when the layout change alone is
-// several times its limit (two views of one scene share their colours).
+// several times its limit or several times the changes around it (two views of one
+// scene, or of a dim, low-contrast one, share their colours).
 // A change must also stand out from the changes just before and just after it (by
 // kSpike), so that chaotic motion does not count; a cut is therefore reported when the
 // frame after it arrives. A change into a brighter picture may be a flash: it is
@@ -55,6 +56,9 @@ private:
     static constexpr float kSpike = 1.8f;
     // A layout change this many times the limit is a cut whatever the colours do.
     static constexpr float kLayoutAlone = 2.0f;
+    // A layout change over its limit that stands out this many times from the changes
+    // just before and after it is a cut whatever the colours do.
+    static constexpr float kStrongSpike = 4.0f;
     // Flashes last at most this many frames, and brighten the picture by at least
     // kFlashRise (0..255).
     static constexpr int32_t kMaxFlash = 4;
@@ -81,6 +85,7 @@ private:
     enum class Pending { None, Spike, Flash } m_pending = Pending::None;
     int32_t m_nCutFrame = 0;
     float m_fCutLayout = 0;
+    float m_fCutSpike = 0;  // how far the change into the cut must stand out from the next
     float m_fCutRise = 0;  // how much brighter the cut made the picture
     Signature m_beforeCut;
 };

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -26,6 +28,17 @@ inline void RunEventLoopFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs the event loop (graph events, the idle pass) until done holds or timeoutMs
+// have passed.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        RunEventLoopFor(5);
+    }
+    return true;
 }
 
 // The centre of a slider's handle at its current position (clicks beside it on the

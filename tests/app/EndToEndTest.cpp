@@ -42,16 +42,7 @@ constexpr int kMarkIn = 10;
 constexpr int kMarkOut = 45;
 constexpr int kPatienceMs = 15000;
 
-// Runs the event loop (graph events, the idle pass) until done holds or timeoutMs
-// have passed.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kPatienceMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        RunEventLoopFor(5);
-    }
-    return true;
-}
+bool WaitUntil(const std::function<bool()>& done) { return ::WaitUntil(done, kPatienceMs); }
 
 // A pen-red pixel within radius pixels of (x, y).
 bool RedNear(const QImage& image, int x, int y, int radius = 2) {

@@ -6,8 +6,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,14 +24,7 @@ namespace {
 constexpr int kFramesPerShot = 30;
 const std::vector<std::string> kPatterns = {"smpte", "spokes", "checkers-8", "pinwheel"};
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        RunEventLoopFor(5);
-    }
-    return true;
-}
+constexpr int kPatienceMs = 30000;
 
 class ShotListEndToEndTest : public ::testing::Test {
 protected:
@@ -100,7 +91,7 @@ TEST_F(ShotListEndToEndTest, PlayingWithTheEngineListsEachShotAndADoubleClickGoe
     engine->trigger();
     ASSERT_TRUE(m_view->IsShotEngineSelected());
     m_frame->MenuAction(cmd::kPlay)->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return m_view->GetCurrentFrame() == last; }))
+    ASSERT_TRUE(WaitUntil([&] { return m_view->GetCurrentFrame() == last; }, kPatienceMs))
         << "playback stopped at " << m_view->GetCurrentFrame();
     RunEventLoopFor(50);
 
@@ -132,7 +123,7 @@ TEST_F(ShotListEndToEndTest, PlayingWithTheEngineListsEachShotAndADoubleClickGoe
     QTest::mouseDClick(m_pane->viewport(), Qt::LeftButton, {}, at);
     int start = -1, end = -1, number = 0;
     ASSERT_EQ(std::sscanf(labels[1].c_str(), "shot %d ( %d - %d )", &number, &start, &end), 3);
-    EXPECT_TRUE(WaitUntil([&] { return m_view->GetCurrentFrame() == start; }))
+    EXPECT_TRUE(WaitUntil([&] { return m_view->GetCurrentFrame() == start; }, kPatienceMs))
         << "the view stands on " << m_view->GetCurrentFrame();
 }
 

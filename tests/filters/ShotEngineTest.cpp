@@ -149,6 +149,19 @@ TEST(ShotEngineTest, ACutBetweenTwoViewsOfOneSceneIsFound) {
     EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 14}}));
 }
 
+// Two views of a dim, low-contrast scene: every colour falls in the same histogram
+// bins and the layout changes by little more than its limit, but nothing moves on
+// either side of the cut. One odd frame of the other view is no cut.
+TEST(ShotEngineTest, ACutBetweenTwoViewsOfADimLowContrastSceneIsFound) {
+    const Picture left = [](int x, int y) { return Rgb{20 + x * 3 / 5, 30 + y / 2, 40 - x / 4}; };
+    const Picture right = [left](int x, int y) { return left(63 - x, 47 - y); };
+    EngineRun run;
+    for (int n = 0; n < 30; ++n) run.Show(n, n == 10 ? right : left, n == 0);
+    EXPECT_TRUE(run.shots.empty());
+    for (int n = 30; n < 40; ++n) run.Show(n, right);
+    EXPECT_EQ(run.shots, (std::vector<Shot>{{0, 29}}));
+}
+
 // Bright frames amid a slow pan, for 1 to 4 frames, then a real cut to a brighter
 // picture: only the cut is a shot.
 TEST(ShotEngineTest, FlashesOfUpToFourFramesAreNotCuts) {
