@@ -102,10 +102,11 @@ void CMainFrame::BuildAccelerators() {
         if (!action) {
             // Keys without a menu item act through an action of the window itself.
             action = NewCommandAction(id, QString::fromStdString(ToolTip(id)), this);
-            addAction(action);
             m_menuActions[id] = action;
         }
         action->setShortcuts(sequences);
+        // Also the window's own: the keys then work while fullscreen hides the menus.
+        addAction(action);
     }
 }
 

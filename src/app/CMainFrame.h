@@ -81,9 +81,9 @@ public:
     void AppendBookmarkItem(int commandId, const std::string& name) override;
     void RemoveBookmarkItem(int position) override;
 
-    // The display-mode popup at the end of the "Window" menu.
-    void AddDisplayModesMenu();
-    void AppendDisplayModeItem(int commandId, const std::string& name);
+    void AddDisplayModesMenu() override;
+    void AppendDisplayModeItem(int commandId, const std::string& name) override;
+    void SetFullscreenLayout(bool bFullscreen) override;
     void SetRateSliderPos(int position) { m_pControlBar->SetRatePosition(position); }
 
     // --- Parts, for the application and the tests ----------------------------------
@@ -127,6 +127,10 @@ private:
     CControlDialogBar* m_pControlBar = nullptr;
     QMenu* m_pEffectsMenu = nullptr;
     QMenu* m_pDisplayModesMenu = nullptr;
+    // What fullscreen hides, kept to come back to.
+    Qt::WindowStates m_windowStateBeforeFullscreen;
+    QByteArray m_geometryBeforeFullscreen;
+    QList<int> m_splitterSizesBeforeFullscreen;
 
     bool m_bShowControlBar = true;
     bool m_bShowStatusBar = true;

@@ -91,6 +91,7 @@ bool CMovieApp::InitInstance(const QStringList& arguments) {
     // The effects menu is built once the menus take check marks.
     m_pFrame->SetMenusReady();
     m_pMovieView->LoadEffectLibrary();
+    m_pMovieView->EnumerateDisplayModes();
     m_pFrame->show();
 
     // Files named on the command line (a double click in a file manager): this window

@@ -4,10 +4,12 @@
 #include <QMessageBox>
 
 #include "app/CAllControlsSheetDialog.h"
+#include "app/CInfoListWindow.h"
 #include "app/CustomOpenDialog.h"
 #include "app/CustomSaveDialog.h"
 #include "doc/CAllControlsSheet.h"
 #include "model/NameText.h"
+#include "video/CInfoListDlg.h"
 
 Prompt::Answer QtPrompt::MessageBox(const std::string& text, Buttons buttons) {
     QMessageBox::StandardButtons standard = QMessageBox::Ok;
@@ -49,6 +51,9 @@ std::optional<std::string> QtPrompt::ChooseFile(const FileRequest& request) {
 Prompt::Answer QtPrompt::RunDialog(ModalDialog& dialog) {
     if (auto* sheet = dynamic_cast<CAllControlsSheet*>(&dialog)) {
         return CAllControlsSheetDialog(*sheet, *this, m_pParent).Run();
+    }
+    if (auto* list = dynamic_cast<CInfoListDlg*>(&dialog)) {
+        return CInfoListWindow(*list, m_pParent).Run();
     }
     return Answer::Cancel;
 }

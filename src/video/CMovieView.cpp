@@ -15,7 +15,11 @@
 #include "video/compose/FrameCompositor.h"
 
 CMovieView::CMovieView(CMovieDoc& doc, Prompt& prompt, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_prompt(prompt), m_graphFactory(CreateMediaGraph) {
+    : QWidget(parent),
+      m_doc(doc),
+      m_prompt(prompt),
+      m_graphFactory(CreateMediaGraph),
+      m_pDisplayAdapter(CreateDisplayAdapter([this] { return screen(); })) {
     // The picture covers the whole widget; Qt need not clear it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The key S toggles the hatch: the view takes the keyboard focus when clicked or
@@ -37,7 +41,11 @@ CMovieView::~CMovieView() {
     ReleaseGraph();
 }
 
-void CMovieView::ShowViewMessage(const std::string& text) { m_prompt.Message(text); }
+void CMovieView::ShowViewMessage(const std::string& text) {
+    // A message must not wait unseen behind a fullscreen picture.
+    LeaveFullscreen();
+    m_prompt.Message(text);
+}
 
 // --- Display -------------------------------------------------------------------------
 
@@ -72,7 +80,7 @@ void CMovieView::RenderFrame() {
         FrameCompositor::Result::Composed) {
         return;  // the renderer is writing its picture: the next one will do
     }
-    repaint(display);
+    repaint();
 
     // Stopping composes this frame again without recording, loop and rate included.
     if (StopRecordingPastMarkOut(frame)) return;
@@ -105,9 +113,10 @@ void CMovieView::paintEvent(QPaintEvent* event) {
         return;
     }
     // Composed at the display's size, so normally copied pixel for pixel; between a
-    // resize and the next composed frame the last one is shown stretched.
+    // resize and the next composed frame the last one is shown stretched, and so is
+    // a fullscreen picture composed at a mode's size other than the screen's.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(GetDisplayRect()), composed->Image());
+    painter.drawImage(QRectF(rect()), composed->Image());
 }
 
 void CMovieView::resizeEvent(QResizeEvent* event) {
@@ -189,6 +198,10 @@ bool IsBookmarkCommand(int commandId) {
     return commandId >= cmd::kBookmarkFirst && commandId <= cmd::kBookmarkLast;
 }
 
+bool IsDisplayModeCommand(int commandId) {
+    return commandId >= cmd::kDisplayModeFirst && commandId <= cmd::kDisplayModeLast;
+}
+
 }  // namespace
 
 // The video commands the view carries out, besides the effects, each with its action.
@@ -207,8 +220,15 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kResetMarkOut, [](CMovieView& view) { view.ResetMarkOut(); }},
         {cmd::kGoMarkIn, [](CMovieView& view) { view.GoMarkIn(); }},
         {cmd::kGoMarkOut, [](CMovieView& view) { view.GoMarkOut(); }},
-        // Escape also ends a tracking run, and then does only that.
-        {cmd::kLoop, [](CMovieView& view) { if (!view.StopTracking()) view.ToggleLoop(); }},
+        // Escape leaves fullscreen, else ends a tracking run, and then does only that.
+        {cmd::kLoop,
+         [](CMovieView& view) {
+             if (view.IsFullscreen()) {
+                 view.ToggleFullscreen(-1);
+             } else if (!view.StopTracking()) {
+                 view.ToggleLoop();
+             }
+         }},
         {cmd::kRecord, [](CMovieView& view) { view.ToggleRecording(); }},
         {cmd::kTrack, [](CMovieView& view) { view.ToggleTracking(); }},
         {cmd::kPreviousKeyframe, [](CMovieView& view) { view.GoToKeyframe(-1); }},
@@ -220,6 +240,9 @@ const CMovieView::VideoCommand* CMovieView::FindVideoCommand(int commandId) {
         {cmd::kAddBookmark, [](CMovieView& view) { view.AddBookmark(); }},
         {cmd::kRemoveBookmark, [](CMovieView& view) { view.RemoveLastBookmark(); }},
         {cmd::kExportAvi, [](CMovieView& view) { view.ExportAvi(); }},
+        {cmd::kFullscreen, [](CMovieView& view) { view.ToggleFullscreen(-1); }},
+        {cmd::kVideoProperties, [](CMovieView& view) { view.ShowVideoProperties(); }},
+        {cmd::kFilterList, [](CMovieView& view) { view.ShowInstalledFilters(); }},
     };
     for (const VideoCommand& command : kCommands) {
         if (command.nId == commandId) return &command;
@@ -232,6 +255,8 @@ void CMovieView::OnVideoCommand(int commandId) {
         SelectEffect(commandId);
     } else if (IsBookmarkCommand(commandId)) {
         GoToBookmark(commandId);
+    } else if (IsDisplayModeCommand(commandId)) {
+        ToggleFullscreen(commandId - cmd::kDisplayModeFirst + 1);
     } else if (const VideoCommand* command = FindVideoCommand(commandId)) {
         command->run(*this);
     }
@@ -274,8 +299,7 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
                 if (m_bVideoLoaded) update->bChecked = IsAtBookmark(commandId);
                 break;
             }
-            // Fullscreen, the information dialogs and the exports are not
-            // built yet: their items stay grey rather than silent.
+            // Exports not built yet stay grey rather than silent.
             if (!HandlesVideoCommand(commandId)) update->bEnabled = false;
             break;
     }
@@ -283,5 +307,5 @@ void CMovieView::OnUpdateVideoCommand(int commandId, CommandUpdate* update) {
 
 bool CMovieView::HandlesVideoCommand(int commandId) {
     return IsEffectCommand(commandId) || IsBookmarkCommand(commandId) ||
-           FindVideoCommand(commandId) != nullptr;
+           IsDisplayModeCommand(commandId) || FindVideoCommand(commandId) != nullptr;
 }

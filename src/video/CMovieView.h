@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "doc/DocInterfaces.h"
 #include "effects/EffectLibrary.h"
+#include "platform/DisplayAdapter.h"
 #include "platform/MediaGraph.h"
 #include "track/TrackerKind.h"
 
@@ -149,12 +151,45 @@ public:
     void ToggleTimecode();
     bool IsTimecodeShown() const { return m_bShowTimecode; }
     bool IsHotspotShown() const { return m_bShowHotspot; }
-    // Where the composed picture is shown, in view pixels: the whole view.
-    QRect GetDisplayRect() const { return rect(); }
+    // The area the picture is composed at, in pixels: the whole view, or in fullscreen
+    // the chosen mode's size (the picture is then shown scaled over the whole screen).
+    QRect GetDisplayRect() const;
     // Rebuilds the graph and the composition for the open video (the screen under the
     // window changed), keeping the position and whether playback was held.
     void RecoverLostSurfaces();
     void ShowViewMessage(const std::string& text);
+
+    // --- Fullscreen and display modes ------------------------------------------------
+    // The screen's real mode never changes: a mode only sets the size the picture is
+    // composed at, and the composed picture is shown scaled over the whole screen.
+    static constexpr int kMaxDisplayModes = 50;
+    static constexpr const char* kModesFailedMessage = "EnumDisplayModes failed.";
+    static constexpr const char* kUnknownModeMessage =
+        "Warning : about to switch to an unknown display mode.";
+    // Where the modes are read (default: the adapter of the view's screen).
+    void SetDisplayAdapter(std::unique_ptr<DisplayAdapter> adapter);
+    // Fills the table of modes and the "Fullscreen mode" popup; the application calls
+    // it once at start-up, after AttachFrame.
+    bool EnumerateDisplayModes();
+    const std::vector<DisplayMode>& GetDisplayModes() const { return m_displayModes; }
+    // Reads the screen's size and the desktop's mode (after each open while windowed).
+    void ReadDesktopMode();
+    // An index in the table; a negative one asks for the desktop's mode.
+    void SelectDisplayMode(int index);
+    int GetModeWidth() const;
+    int GetModeHeight() const;
+    // mode: -1 for the desktop's mode, i + 1 for entry i of the table. While fullscreen
+    // any mode leaves it.
+    void ToggleFullscreen(int mode);
+    bool IsFullscreen() const { return m_bFullscreen; }
+    int GetDisplayMode() const { return m_nDisplayMode; }
+    int GetDisplayDepth() const { return m_nDisplayDepth; }
+
+    // --- Information dialogs ---------------------------------------------------------
+    // "Video properties": the open video's basic properties and its graph's elements.
+    void ShowVideoProperties();
+    // "General video filters": the filters installed on this machine.
+    void ShowInstalledFilters();
 
     // --- Visual effects --------------------------------------------------------------
     // Loads the effects library and lists its effects in the effects menu; the
@@ -315,6 +350,10 @@ private:
     // A cut found by the shot-change engine, as a shot of the document.
     void AddShot(const EffectLibrary::Shot& shot);
 
+    // Fullscreen off whatever the state of the video, then the picture composed again.
+    void LeaveFullscreen();
+    void SetFullscreen(bool bFullscreen);
+
     CMovieDoc& m_doc;
     Prompt& m_prompt;
     IViewFrame* m_pFrame = nullptr;
@@ -354,6 +393,18 @@ private:
     QPointer<QWindow> m_pWatchedWindow;
     bool m_bRecoveryScheduled = false;
     bool m_bRedrawScheduled = false;
+
+    // Fullscreen and display modes.
+    std::unique_ptr<DisplayAdapter> m_pDisplayAdapter;
+    std::vector<DisplayMode> m_displayModes;  // at most kMaxDisplayModes, sorted
+    bool m_bFullscreen = false;
+    int m_nDisplayMode = -1;  // the table entry composed at in fullscreen; -1: none
+    int m_nScreenWidth = 0;   // the view's screen, in device pixels
+    int m_nScreenHeight = 0;
+    int m_nDesktopWidth = 0;
+    int m_nDesktopHeight = 0;
+    int m_nDesktopBpp = 0;
+    int m_nDisplayDepth = 0;
 
     // Bookmarks: slots 0 to m_nBookmarkCount - 1 are in use.
     int m_nBookmarkCount = 0;

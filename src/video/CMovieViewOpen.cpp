@@ -69,6 +69,7 @@ void CMovieView::OpenVideo(const std::optional<std::string>& path) {
     }
 
     m_bVideoLoaded = true;
+    if (!m_bFullscreen) ReadDesktopMode();
     ResetRate();
     m_dPosition = 0.0;
     RunGraph();

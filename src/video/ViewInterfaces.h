@@ -43,4 +43,11 @@ public:
     virtual void AppendBookmarkItem(int commandId, const std::string& name) = 0;
     // Removes the item at this position of the popup (its fixed items come first).
     virtual void RemoveBookmarkItem(int position) = 0;
+
+    // The "Fullscreen mode" popup at the end of the "Window" menu; ids run from 35050.
+    virtual void AddDisplayModesMenu() = 0;
+    virtual void AppendDisplayModeItem(int commandId, const std::string& name) = 0;
+    // The frame's side of fullscreen: on, it covers the screen with the video alone
+    // (no caption, bars or menus); off, it comes back as it was, with every bar shown.
+    virtual void SetFullscreenLayout(bool bFullscreen) = 0;
 };

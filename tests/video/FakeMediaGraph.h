@@ -20,6 +20,7 @@ struct FakeGraphScript {
     int nHeight = 240;
     int nEventFd = 42;
     bool bStateChangeCompletes = true;
+    std::vector<std::string> elementNames{"fake"};
     // Refuses a seek to this position when it returns true.
     std::function<bool(double)> refuseSeek;
 
@@ -120,7 +121,7 @@ public:
         *height = m_script.nHeight;
         return true;
     }
-    std::vector<std::string> GetElementNames() override { return {"fake"}; }
+    std::vector<std::string> GetElementNames() override { return m_script.elementNames; }
 
 private:
     FakeGraphScript& m_script;

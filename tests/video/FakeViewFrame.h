@@ -47,6 +47,12 @@ public:
         bookmarkItems.erase(bookmarkItems.begin() + (position - 2));
     }
 
+    void AddDisplayModesMenu() override { ++nDisplayModesMenus; }
+    void AppendDisplayModeItem(int commandId, const std::string& name) override {
+        displayModeItems.emplace_back(commandId, name);
+    }
+    void SetFullscreenLayout(bool bFullscreen) override { fullscreenLayouts.push_back(bFullscreen); }
+
     std::string strStepBox = "1";
     std::vector<std::string> status;
     std::pair<long, long> mouse{-1, -1};
@@ -67,4 +73,7 @@ public:
     std::set<int> checkedEffectItems;  // what the effects menu shows checked
     bool bBookmarksMenu = true;
     std::vector<std::pair<int, std::string>> bookmarkItems;  // after the fixed items
+    int nDisplayModesMenus = 0;
+    std::vector<std::pair<int, std::string>> displayModeItems;
+    std::vector<bool> fullscreenLayouts;
 };

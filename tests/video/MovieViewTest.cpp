@@ -157,15 +157,15 @@ TEST_F(MovieViewTest, PlayPauseStopFollowThePlayState) {
 
 TEST_F(MovieViewTest, ItemsOfFeaturesNotBuiltYetAreGrey) {
     Open();
-    for (int id : {cmd::kFullscreen, cmd::kDisplayModeFirst, cmd::kVideoProperties,
-                   cmd::kFilterList, cmd::kExportRealG2}) {
+    for (int id : {cmd::kExportRealG2}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_FALSE(update.bEnabled) << id;
     }
     for (int id : {cmd::kRecord, cmd::kToggleHotspot, cmd::kEffectFirst + 1, cmd::kOpenVideo,
                    cmd::kExportAvi, cmd::kAddBookmark, cmd::kRemoveBookmark,
-                   cmd::kBookmarkFirst}) {
+                   cmd::kBookmarkFirst, cmd::kFullscreen, cmd::kDisplayModeFirst,
+                   cmd::kVideoProperties, cmd::kFilterList}) {
         CommandUpdate update;
         view.OnUpdateVideoCommand(id, &update);
         EXPECT_TRUE(update.bEnabled) << id;

@@ -18,6 +18,7 @@
 #include "support/PipeWithoutWriter.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestClips.h"
+#include "video/CInfoListDlg.h"
 #include "video/CMovieView.h"
 #include "video/FakeViewFrame.h"
 
@@ -380,6 +381,64 @@ TEST_P(RealGraphViewTest, SliderDragFasterThanFramesSeeksOnlyTheLatest) {
     PumpFor(view, 150);
     EXPECT_EQ(log.LastPicture(), target);
     EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+}
+
+TEST_P(RealGraphViewTest, FullscreenBothWaysKeepsTheFrameAndWhetherItPlays) {
+    view.EnumerateDisplayModes();  // the screen's own modes
+    Open();
+    PauseOn(12);
+    view.ToggleFullscreen(-1);
+    ASSERT_TRUE(view.IsFullscreen());
+    QCoreApplication::processEvents();  // composes the held picture at the mode's size
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+    EXPECT_EQ(view.GetCurrentFrame(), 12);
+    view.ToggleFullscreen(-1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.IsFullscreen());
+    EXPECT_EQ(view.GetPlayState(), PlayState::Paused);
+    PumpFor(view, 150);
+    EXPECT_EQ(log.LastPicture(), 12);
+    EXPECT_EQ(view.GetCurrentFrame(), 12);
+
+    // Playing, it goes on from where it was.
+    view.TogglePlayPause();
+    view.ToggleFullscreen(-1);
+    EXPECT_EQ(view.GetPlayState(), PlayState::Running);
+    std::vector<int> after = NextPictures(3);
+    EXPECT_GE(*std::min_element(after.begin(), after.end()), 12) << Describe(after);
+    EXPECT_EQ(frame.fullscreenLayouts, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_P(RealGraphViewTest, VideoPropertiesListTheClipAndTheElementsPlayingIt) {
+    view.EnumerateDisplayModes();
+    Open();
+    PauseOn(12);  // every element in place
+    std::vector<std::string> lines;
+    prompt.dialogs.push_back([&lines](ModalDialog& dialog) {
+        lines = dynamic_cast<CInfoListDlg&>(dialog).m_aLines;
+        return Prompt::Answer::Ok;
+    });
+    view.ShowVideoProperties();
+
+    const std::vector<std::string> elements = log.pGraph->GetElementNames();
+    ASSERT_EQ(lines.size(), elements.size() + 9);
+    for (size_t i = 0; i < elements.size(); ++i) EXPECT_EQ(lines[i], " " + elements[i]);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " ORVO DirectDraw Video Renderer"),
+              lines.end());
+    EXPECT_GT(view.GetDisplayDepth(), 8);
+    const std::vector<std::string> properties(lines.end() - 9, lines.end());
+    EXPECT_EQ(properties,
+              (std::vector<std::string>{
+                  "Filter graph :", "",
+                  " Video rendered color depth : " + std::to_string(view.GetDisplayDepth()) +
+                      " bits",
+                  " Video length : " + view.GetDurationText() + " hms / 30 frames",
+                  " Video frame-rate : 30 f/s", " Video height : 96 pixels",
+                  " Video width : 128 pixels",
+                  " Video filename : " + ClipsEnvironment::Clip(GetParam()),
+                  "Basic properties :"}));
+    EXPECT_TRUE(prompt.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, RealGraphViewTest,

@@ -18,6 +18,7 @@
 #include "model/CShot.h"
 #include "support/ScriptedPrompt.h"
 #include "video/CMovieView.h"
+#include "video/FakeDisplayAdapter.h"
 #include "video/FakeGraphViewTest.h"
 #include "video/FakeMediaGraph.h"
 #include "video/FakeViewFrame.h"
@@ -198,6 +199,41 @@ TEST_F(ViewCompositionTest, ScreenChangesReopenOnceKeepingPositionAndPause) {
     view.RecoverLostSurfaces();
     EXPECT_EQ(view.GetPlayState(), PlayState::Running);
     EXPECT_EQ(view.GetCurrentFrame(), 40);
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
+TEST_F(ViewCompositionTest, FullscreenModeIsComposedAtItsSizeAndShownOverTheWholeView) {
+    view.SetDisplayAdapter(std::make_unique<FakeDisplayAdapter>(
+        std::vector<DisplayMode>{{320, 240, 32}, {640, 480, 32}}, DisplayMode{640, 480, 32}));
+    view.EnumerateDisplayModes();
+    Open();
+    const QColor blue(0, 0, 200);
+    // The counter's digits have a size in composed pixels: its left end tells the
+    // scale the picture is shown at.
+    auto counterLeft = [&blue](const QImage& image) {
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = image.height() - 100; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (c != blue && c != QColor(Qt::black)) return x;
+            }
+        }
+        return image.width();
+    };
+    Deliver(5);
+    const int windowedWidth = 640 - counterLeft(Shown());
+    ASSERT_GT(windowedWidth, 50);
+
+    view.OnVideoCommand(cmd::kDisplayModeFirst);  // 320 x 240
+    QCoreApplication::processEvents();          // composed again at the mode's size
+    EXPECT_EQ(view.GetDisplayRect(), QRect(0, 0, 320, 240));
+    const QImage shown = Shown();
+    EXPECT_EQ(shown.pixelColor(300, 300), blue);
+    EXPECT_EQ(shown.pixelColor(639, 0), blue);  // the picture reaches the view's corners
+    EXPECT_NEAR(640 - counterLeft(shown), 2 * windowedWidth, 4);
+
+    view.OnVideoCommand(cmd::kFullscreen);  // back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(640 - counterLeft(Shown()), windowedWidth);
     EXPECT_TRUE(prompt.shown.empty());
 }
 
