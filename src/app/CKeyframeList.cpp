@@ -6,18 +6,22 @@
 #include "doc/CMovieDoc.h"
 
 CKeyframeList::CKeyframeList(CMovieDoc& doc, QWidget* parent)
-    : QTreeView(parent), m_doc(doc), m_model(doc) {
+    : QTableView(parent), m_doc(doc), m_model(doc) {
     setObjectName("KeyframeList");
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::StyledPanel);
     setModel(&m_model);
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::Stretch);
-    header()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Rows of one fixed height: nothing walks a long sequence's rows to size them.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(&m_model, &KeyframeListModel::rowsRewritten, viewport(), qOverload<>(&QWidget::update));
 }
 
 void CKeyframeList::Refresh() {
@@ -25,14 +29,14 @@ void CKeyframeList::Refresh() {
 }
 
 void CKeyframeList::showEvent(QShowEvent* event) {
-    QTreeView::showEvent(event);
+    QTableView::showEvent(event);
     m_model.Refresh();
 }
 
 void CKeyframeList::keyPressEvent(QKeyEvent* event) {
     const int32_t frame = m_model.FrameAt(currentIndex().row());
     if (event->key() != Qt::Key_Delete || frame < 0) {
-        QTreeView::keyPressEvent(event);
+        QTableView::keyPressEvent(event);
         return;
     }
     m_doc.DeleteKeyframe(frame);
@@ -40,7 +44,7 @@ void CKeyframeList::keyPressEvent(QKeyEvent* event) {
 }
 
 void CKeyframeList::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     const int32_t frame = m_model.FrameAt(currentIndex().row());
     IDocView* view = m_doc.GetView();
     if (frame < 0 || !view || !view->IsVideoLoaded()) return;

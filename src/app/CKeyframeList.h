@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTreeView>
+#include <QTableView>
 
 #include "app/KeyframeListModel.h"
 
@@ -9,7 +9,7 @@ class CMovieDoc;
 // The keyframe list in the right-hand pane: the current sequence's keyframes, one a
 // row with its frame and rectangle. A double click goes to a keyframe's frame; Delete
 // deletes the selected keyframe (an undoable change, as Shift+Delete on the video).
-class CKeyframeList : public QTreeView {
+class CKeyframeList : public QTableView {
     Q_OBJECT
 public:
     explicit CKeyframeList(CMovieDoc& doc, QWidget* parent = nullptr);

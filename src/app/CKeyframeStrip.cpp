@@ -6,6 +6,35 @@
 #include "app/CTrackSlider.h"
 #include "doc/CMovieDoc.h"
 
+namespace {
+
+// The position of the first keyframe at or after frame, searching forward from
+// position from, whose keyframe lies before frame. Galloping keeps the probes near the
+// start, where the next tick's keyframe usually is, rather than all over the sequence.
+int32_t FirstAtOrAfter(const CSequence& sequence, int32_t from, double frame) {
+    const int32_t count = sequence.GetCount();
+    int32_t before = from;
+    int32_t step = 1;
+    int32_t probe = from + 1;
+    while (probe < count && sequence.KeyframeAt(probe)->GetNumber() < frame) {
+        before = probe;
+        step *= 2;
+        probe = before + step < count ? before + step : count;
+    }
+    // The answer lies in (before, probe].
+    while (probe - before > 1) {
+        const int32_t middle = before + (probe - before) / 2;
+        if (sequence.KeyframeAt(middle)->GetNumber() < frame) {
+            before = middle;
+        } else {
+            probe = middle;
+        }
+    }
+    return probe;
+}
+
+}  // namespace
+
 CKeyframeStrip::CKeyframeStrip(CTrackSlider* slider, QWidget* parent)
     : QWidget(parent), m_pSlider(slider) {
     setObjectName("KeyframeStrip");
@@ -53,17 +82,18 @@ void CKeyframeStrip::paintEvent(QPaintEvent*) {
     // One tick per column: after drawing a keyframe's column, go straight to the first
     // keyframe past that column.
     const int32_t count = sequence->GetCount();
-    int32_t index = 0;
-    while (index < count) {
+    QList<QLine> ticks;
+    for (int32_t index = 0; index < count;) {
         const int32_t frame = sequence->KeyframeAt(index)->GetNumber();
         const int column = columnOf(frame);
         if (column >= width()) break;
-        if (column >= 0) m_tickColumns.push_back(column);
+        if (column >= 0) {
+            m_tickColumns.push_back(column);
+            ticks.append(QLine(column, 0, column, height() - 1));
+        }
         const double nextColumnStart = (column + 1 - origin) / pixelsPerFrame;
-        const double nextFrame = std::max(std::ceil(nextColumnStart), frame + 1.0);
-        if (nextFrame > static_cast<double>(INT32_MAX)) break;
-        index = sequence->CountUpTo(static_cast<int32_t>(nextFrame) - 1);
+        index = FirstAtOrAfter(*sequence, index, std::max(nextColumnStart, frame + 1.0));
     }
     painter.setPen(QColor(200, 110, 0));
-    for (int column : m_tickColumns) painter.drawLine(column, 0, column, height() - 1);
+    painter.drawLines(ticks);
 }

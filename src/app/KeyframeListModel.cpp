@@ -17,6 +17,7 @@ void KeyframeListModel::Refresh() {
     } else {
         // The same sequence, edited: rows come and go at the end, and every row shows
         // what its position holds now (a recording run adds one keyframe a frame).
+        // Telling each row of a long sequence changed would cost a walk of them all.
         if (rows > m_nRows) {
             beginInsertRows({}, m_nRows, rows - 1);
             m_nRows = rows;
@@ -26,7 +27,7 @@ void KeyframeListModel::Refresh() {
             m_nRows = rows;
             endRemoveRows();
         }
-        if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, kColumnCount - 1));
+        emit rowsRewritten();
     }
     m_nShownRevision = m_doc.GetRevision();
 }

@@ -29,6 +29,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+signals:
+    // Any row may now show something else: views repaint what they show.
+    void rowsRewritten();
+
 private:
     const CMovieDoc& m_doc;
     const CSequence* m_pShownSequence = nullptr;

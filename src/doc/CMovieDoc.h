@@ -122,9 +122,8 @@ public:
     void OnUndo();
     void OnRedo();
     const UndoStack& GetUndoStack() const { return m_undo; }
-    // Grows with every change of the sequences, of the current sequence and of the
-    // document as a whole: what shows them redraws when it differs from the last value
-    // drawn.
+    // Grows with every change of the sequences: what shows them redraws when it
+    // differs from the value it last drew.
     uint64_t GetRevision() const { return m_nRevision; }
 
     // What the commands of the undo stack do to the document. A sequence taken out of
@@ -202,7 +201,7 @@ protected:
     // it back, or null when none could be made.
     std::unique_ptr<UndoCommand> AddNewSequence();
     // Adds a change that is made to the undo stack and shows it.
-    void PushChange(std::unique_ptr<UndoCommand> command, bool bOpen = false);
+    void PushChange(std::unique_ptr<UndoCommand> command);
     // Every change of the sequences ends here: the revision and the title follow it.
     void SequencesChanged();
     // Position of the shot with this pane entry; CItemList::kNone without one.

@@ -4,9 +4,9 @@
 #include "doc/KeyframeEdit.h"
 #include "doc/SequenceCommands.h"
 
-void CMovieDoc::PushChange(std::unique_ptr<UndoCommand> command, bool bOpen) {
+void CMovieDoc::PushChange(std::unique_ptr<UndoCommand> command) {
     if (!command) return;
-    m_undo.Push(std::move(command), bOpen);
+    m_undo.Push(std::move(command));
     SequencesChanged();
     if (m_pView) m_pView->RedrawHotspot();
 }

@@ -1,21 +1,11 @@
 // Keyframes on the timeline: going from one keyframe of the current sequence to the
 // next, deleting the one at the current frame, and the view's side of undo.
 
-#include <cstdio>
+#include <string>
 
 #include "doc/CMovieDoc.h"
 #include "video/CMovieView.h"
 #include "video/ViewInterfaces.h"
-
-namespace {
-
-std::string FrameText(const char* format, int frame) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, frame);
-    return text;
-}
-
-}  // namespace
 
 void CMovieView::GoToKeyframe(int direction) {
     const CSequence* sequence = m_doc.GetCurrentSequence();
@@ -27,9 +17,9 @@ void CMovieView::GoToKeyframe(int direction) {
         direction > 0 ? sequence->CountUpTo(frame) : sequence->CountUpTo(frame - 1) - 1;
     if (index < 0 || index >= sequence->GetCount()) {
         if (m_pFrame) {
-            m_pFrame->SetStatusText(FrameText(
-                direction > 0 ? "No keyframe after frame %d." : "No keyframe before frame %d.",
-                frame));
+            m_pFrame->SetStatusText(std::string(direction > 0 ? "No keyframe after frame "
+                                                              : "No keyframe before frame ") +
+                                    std::to_string(frame) + ".");
         }
         return;
     }
@@ -40,7 +30,7 @@ void CMovieView::DeleteKeyframeHere() {
     if (!m_bVideoLoaded) return;
     const int frame = GetCurrentFrame();
     if (!m_doc.DeleteKeyframe(frame) && m_pFrame) {
-        m_pFrame->SetStatusText(FrameText("No keyframe at frame %d.", frame));
+        m_pFrame->SetStatusText("No keyframe at frame " + std::to_string(frame) + ".");
     }
 }
 

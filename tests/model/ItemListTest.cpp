@@ -98,6 +98,27 @@ TEST(ItemListTest, RemoveCurrentMovesToFollowingOrNone) {
     EXPECT_FALSE(list.RemoveCurrent());
 }
 
+TEST(ItemListTest, TakeAtAndInsertAtPutARecordBackWhereItWasWithTheCursorOnItsRecord) {
+    CItemList list;
+    for (const char* name : {"a", "b", "c"}) list.AddTail(Item(name));
+    list.MoveLast();
+    std::unique_ptr<CNamedItem> b = list.TakeAt(1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(list.GetCurrent()->GetName(), "c");
+    EXPECT_EQ(list.IndexOf(b.get()), CItemList::kNone);
+    const CNamedItem* taken = b.get();
+    EXPECT_TRUE(list.InsertAt(1, std::move(b)));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list.GetCurrent()->GetName(), "c");
+    EXPECT_EQ(list.IndexOf(taken), 1);
+    // Taking the cursor's record moves it on, to none after the last.
+    EXPECT_NE(list.TakeAt(2), nullptr);
+    EXPECT_EQ(list.GetCurrent(), nullptr);
+    EXPECT_EQ(list.TakeAt(5), nullptr);
+    EXPECT_FALSE(list.InsertAt(0, nullptr));
+}
+
 TEST(ItemListTest, RemoveIfDestroysMatchingRecords) {
     CItemList list;
     for (int i = 0; i < 6; ++i) list.AddTail(Item(std::to_string(i), i));

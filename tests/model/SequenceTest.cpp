@@ -78,6 +78,30 @@ TEST(SequenceTest, RemoveBetween) {
     }
 }
 
+TEST(SequenceTest, SetKeyframesAtAddsReplacesAndRemovesInOnePass) {
+    CSequence sequence;
+    for (int32_t f : {10, 20, 30, 40}) Add(sequence, f, f, f, f, f);
+    const HotspotRect rect{1, 2, 3, 4};
+    sequence.SetKeyframesAt({{5, rect}, {20, std::nullopt}, {25, std::nullopt}, {30, rect},
+                             {50, rect}});
+    EXPECT_EQ(Frames(sequence), (std::vector<int32_t>{5, 10, 30, 40, 50}));
+    EXPECT_EQ(sequence.RectAt(30), rect);
+    EXPECT_EQ(sequence.RectAt(40), (HotspotRect{40, 40, 40, 40}));
+    EXPECT_EQ(sequence.RectAt(20), std::nullopt);
+    sequence.SetKeyframesAt({});
+    EXPECT_EQ(sequence.GetCount(), 5);
+}
+
+TEST(SequenceTest, RangeBetweenNamesWhatRemoveBetweenRemoves) {
+    CSequence sequence;
+    for (int32_t f = 10; f <= 20; ++f) Add(sequence, f, 0, 0, 1, 1);
+    EXPECT_EQ(sequence.RangeBetween(12, 16), (std::pair<int32_t, int32_t>{3, 6}));
+    EXPECT_EQ(sequence.RangeBetween(16, 12), (std::pair<int32_t, int32_t>{3, 6}));
+    EXPECT_EQ(sequence.RangeBetween(-1, 16), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(sequence.RangeBetween(12, 13).first, sequence.RangeBetween(12, 13).second);
+    EXPECT_EQ(sequence.RangeBetween(0, 100), (std::pair<int32_t, int32_t>{0, 11}));
+}
+
 TEST(SequenceTest, HotspotInterpolatesCornerByCorner) {
     CSequence sequence;
     Add(sequence, 10, 0, 0, 100, 100);

@@ -52,6 +52,8 @@ public:
         updates.push_back(commandId);
         if (auto it = updateStates.find(commandId); it != updateStates.end()) *update = it->second;
     }
+    void EndKeyframeRuns() override { ++nEndedRuns; }
+    void RedrawHotspot() override { ++nRedraws; }
 
     bool bVideoLoaded = false;
     bool bOpenFails = false;
@@ -69,6 +71,8 @@ public:
     std::vector<double> seeks;
     std::vector<int> commands;
     std::vector<int> updates;
+    int nEndedRuns = 0;
+    int nRedraws = 0;
 };
 
 // Progress that records each position it is given.
