@@ -15,7 +15,8 @@ fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 clip="$out/sample.avi"
-if [ ! -s "$clip" ]; then
+# Made again when the scene tool is newer than the clip (a rebuilt scene).
+if [ ! -s "$clip" ] || [ "$scene" -nt "$clip" ]; then
   # A balloon and a cart's wheel in the countryside, a coin spun on a table, a ball
   # bouncing down a street: textured objects moving, turning and growing over
   # textured ground, for the effects to work on and the shot-change engine to cut.
