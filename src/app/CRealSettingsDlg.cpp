@@ -204,13 +204,15 @@ void CRealSettingsDlg::accept() {
 }
 
 void CRealSettingsDlg::OnBrowse() {
-    Prompt::FileRequest request;
-    request.bOpen = false;
-    request.strTitle = "Save As";
-    request.strDefaultExtension = "rm";
-    request.strFileName = kDefaultFile;
-    request.filters = {{"RealG2 Files (*.rm)", "*.rm"}, {"All Files (*.*)", "*.*"}};
-    request.bOverwritePrompt = true;
+    const Prompt::FileRequest request{
+        .bOpen = false,
+        .strTitle = "Save As",
+        .strDefaultExtension = "rm",
+        .strFileName = kDefaultFile,
+        .filters = {{"RealG2 Files (*.rm)", "*.rm"}, {"All Files (*.*)", "*.*"}},
+        .bMustExist = false,
+        .bOverwritePrompt = true,
+    };
     // Only the file name changes: what was typed in the other fields stays.
     if (const std::optional<std::string> path = m_prompt.ChooseFile(request)) {
         m_strFile = *path;
