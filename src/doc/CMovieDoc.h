@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doc/DocInterfaces.h"
@@ -194,6 +195,12 @@ protected:
     std::unique_ptr<KeyframeEdit> RemoveKeyframes(CSequence* sequence,
                                                   const std::vector<int32_t>& frames,
                                                   const char* text);
+    // Removes from every sequence, or from the current one only, the keyframes that
+    // framesToRemove picks, all in one undo step named groupText; the keyframe count
+    // before and after.
+    std::pair<long, long> RemoveFromSequences(
+        bool bAll, const char* groupText, const char* editText,
+        const std::function<std::vector<int32_t>(const CSequence&)>& framesToRemove);
     // Appends an empty sequence and makes it current, leaving the modified state to
     // the caller.
     CSequence* AppendSequence();

@@ -79,18 +79,8 @@ void CMovieDoc::OnOptimiseAll() {
         m_prompt.Message("No optimisation since there is no sequence.");
         return;
     }
-    long before = 0;
-    long after = 0;
-    auto change = std::make_unique<UndoGroup>("optimise all");
-    for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
-        auto* sequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
-        before += sequence->GetCount();
-        if (auto edit = RemoveKeyframes(sequence, FramesToThinOut(*sequence), "optimise")) {
-            change->Add(std::move(edit));
-        }
-        after += sequence->GetCount();
-    }
-    if (!change->IsEmpty()) PushChange(std::move(change));
+    const auto [before, after] =
+        RemoveFromSequences(true, "optimise all", "optimise", FramesToThinOut);
     m_prompt.Message(Format(
         "There were overall sequences %ld keyframes, and now there are %ld. Thus a gain of %4.2f "
         "percent.",
@@ -102,22 +92,30 @@ void CMovieDoc::ThinSequences(int32_t tolerance, bool bAll) {
         m_prompt.Message("No optimisation inside an empty sequence.");
         return;
     }
+    const auto [before, after] = RemoveFromSequences(
+        bAll, "optimise within", "optimise within",
+        [tolerance](const CSequence& sequence) { return FramesToThin(sequence, tolerance); });
+    m_prompt.Message(Format("%ld keyframes removed, gain %4.2f percent.", before - after,
+                            GainPercent(before, after)));
+}
+
+std::pair<long, long> CMovieDoc::RemoveFromSequences(
+    bool bAll, const char* groupText, const char* editText,
+    const std::function<std::vector<int32_t>(const CSequence&)>& framesToRemove) {
     long before = 0;
-    long removed = 0;
-    auto change = std::make_unique<UndoGroup>("optimise within");
+    long after = 0;
+    auto change = std::make_unique<UndoGroup>(groupText);
     for (int32_t i = 0; i < m_pSequences->GetCount(); ++i) {
         auto* sequence = static_cast<CSequence*>(m_pSequences->GetAt(i));
         if (!bAll && sequence != m_pCurrentSequence) continue;
         before += sequence->GetCount();
-        const std::vector<int32_t> frames = FramesToThin(*sequence, tolerance);
-        removed += static_cast<long>(frames.size());
-        if (auto edit = RemoveKeyframes(sequence, frames, "optimise within")) {
+        if (auto edit = RemoveKeyframes(sequence, framesToRemove(*sequence), editText)) {
             change->Add(std::move(edit));
         }
+        after += sequence->GetCount();
     }
     if (!change->IsEmpty()) PushChange(std::move(change));
-    m_prompt.Message(Format("%ld keyframes removed, gain %4.2f percent.", removed,
-                            GainPercent(before, before - removed)));
+    return {before, after};
 }
 
 void CMovieDoc::OnOptimiseWithin() {
