@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 // The loops below are written so that the compiler can work on many pixels at once:
 // fixed channel positions, no branch per pixel, loads and stores through memcpy. This
@@ -423,6 +428,252 @@ void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
     BlurRect<Layout>(f, r, radius, b);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// --- Box blur, eight pixels at a time (AVX2) ------------------------------------------------
+// For 32-bit frames whose channels are bytes 0 to 2, and for 5-5-5 frames. A pixel is
+// worked on as four bytes (a 5-bit channel in a byte of its own, the fourth byte along
+// for the ride) and every byte as a 16-bit lane, the even bytes of a vector apart from
+// the odd ones: a window of at most 65 bytes sums to less than 2^16, lanes add and
+// subtract modulo 2^16 without carrying into each other, and BoxDivisor divides a sum
+// exactly in one 16-bit multiplication. The horizontal pass turns bands of eight rows
+// on their side, so that its running sums also move a whole vector at a time; the
+// vertical pass keeps a running sum for every byte of a row.
+
+#define AVX2_FN __attribute__((target("avx2")))
+
+// floor(sum / taps) as ((sum * multiplier) >> 16) >> shift, for odd taps from 3 to 65
+// and sums up to 255 * taps: with 2^shift < taps < 2^(shift + 1) the multiplier
+// ceil(2^(16 + shift) / taps) fits in 16 bits and exceeds 2^(16 + shift) / taps by less
+// than 2^(shift + 1) / taps, too little to carry a quotient past the next integer.
+struct BoxDivisor {
+    int shift;
+    uint16_t multiplier;
+    explicit BoxDivisor(int taps)
+        : shift(std::bit_width(static_cast<unsigned>(taps)) - 1),
+          multiplier(static_cast<uint16_t>(((uint32_t{1} << (16 + shift)) + static_cast<uint32_t>(taps) - 1) /
+                                           static_cast<uint32_t>(taps))) {}
+};
+
+struct VectorDivisor {
+    __m256i multiplier;
+    __m128i shift;
+    AVX2_FN explicit VectorDivisor(const BoxDivisor& d)
+        : multiplier(_mm256_set1_epi16(static_cast<short>(d.multiplier))),
+          shift(_mm_cvtsi32_si128(d.shift)) {}
+    // The four bytes of eight pixels from the window sums of their even and odd bytes.
+    AVX2_FN __m256i Means(__m256i evenSums, __m256i oddSums) const {
+        const __m256i even = _mm256_srl_epi16(_mm256_mulhi_epu16(evenSums, multiplier), shift);
+        const __m256i odd = _mm256_srl_epi16(_mm256_mulhi_epu16(oddSums, multiplier), shift);
+        return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    }
+};
+
+AVX2_FN inline __m256i EvenBytes(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi16(0xFF)); }
+AVX2_FN inline __m256i OddBytes(__m256i v) { return _mm256_srli_epi16(v, 8); }
+AVX2_FN inline __m256i LoadVector(const void* p) {
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+AVX2_FN inline void StoreVector(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+
+// Eight 32-bit pixels in and out of a frame, as four bytes each.
+struct Bytes32 {
+    static constexpr int kBytes = 4;
+    AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
+    // Byte 3 of the frame's pixels stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+        StoreVector(p, _mm256_blendv_epi8(v, LoadVector(p), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    }
+};
+
+// Eight 5-5-5 pixels, each channel spread to a byte of its own.
+struct Bits555 {
+    // The bits under Mask moved left by Shift (right when negative), in every lane.
+    template <int Mask, int Shift>
+    AVX2_FN static __m256i Field(__m256i v) {
+        const __m256i bits = _mm256_and_si256(v, _mm256_set1_epi32(Mask));
+        if constexpr (Shift >= 0) return _mm256_slli_epi32(bits, Shift);
+        else return _mm256_srli_epi32(bits, -Shift);
+    }
+    static constexpr int kBytes = 2;
+    AVX2_FN static __m256i Load(const uint8_t* p) {
+        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        return _mm256_or_si256(_mm256_or_si256(Field<0x1F, 0>(v), Field<0x3E0, 3>(v)), Field<0x7C00, 6>(v));
+    }
+    // Bit 15 of the frame's pixels stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(Field<0x1F, 0>(v), Field<0x1F00, -3>(v)), Field<0x1F0000, -6>(v));
+        const __m128i narrow =
+            _mm_packus_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
+        auto* out = reinterpret_cast<__m128i*>(p);
+        const __m128i kept = _mm_and_si128(_mm_loadu_si128(out), _mm_set1_epi16(static_cast<short>(0x8000)));
+        _mm_storeu_si128(out, _mm_or_si128(narrow, kept));
+    }
+};
+
+// The first n (at most eight) pixels at p, through a buffer when n is short of eight so
+// that nothing beyond them is read or written.
+template <class Pixels>
+AVX2_FN __m256i LoadSome(const uint8_t* p, int n) {
+    if (n == 8) return Pixels::Load(p);
+    uint8_t buffer[32] = {};
+    std::memcpy(buffer, p, static_cast<std::size_t>(n) * Pixels::kBytes);
+    return Pixels::Load(buffer);
+}
+template <class Pixels>
+AVX2_FN void StoreSome(uint8_t* p, int n, __m256i v) {
+    if (n == 8) return Pixels::Store(p, v);
+    uint8_t buffer[32] = {};
+    const std::size_t bytes = static_cast<std::size_t>(n) * Pixels::kBytes;
+    std::memcpy(buffer, p, bytes);
+    Pixels::Store(buffer, v);
+    std::memcpy(p, buffer, bytes);
+}
+
+// Rows of eight 32-bit values become columns and columns rows.
+AVX2_FN inline void Transpose8x8(__m256i (&v)[8]) {
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        v[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        v[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+struct VectorBlur {
+    const Frame* pFrame;
+    Rect r;
+    int radius;
+    VectorDivisor divisor;
+    std::size_t stride;  // pixels per row of the horizontal means, a multiple of eight
+    uint32_t* means;     // the rectangle after the horizontal pass, four bytes a pixel
+    uint32_t* band;      // eight rows on their side, one column of eight pixels per vector
+    uint16_t* sums;      // the vertical running sums: even, then odd bytes of every vector
+};
+
+// The horizontal pass, eight rows at a time: each band is turned on its side, with the
+// edge columns repeated radius times beyond either end, and the window slides down it.
+template <class Pixels>
+AVX2_FN void BlurRowsAvx2(const VectorBlur& b) {
+    const Frame& f = *b.pFrame;
+    const int w = b.r.Width(), hgt = b.r.Height(), taps = 2 * b.radius + 1;
+    const int columns = static_cast<int>(b.stride) + taps;  // the band's vectors
+    auto column = [&b](int i) { return b.band + static_cast<std::ptrdiff_t>(i) * 8; };
+    for (int y0 = 0; y0 < hgt; y0 += 8) {
+        const uint8_t* rows[8];
+        for (int i = 0; i < 8; ++i)
+            rows[i] = f.Row(b.r.top + std::min(y0 + i, hgt - 1)) +
+                      static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
+        for (int x = 0; x < w; x += 8) {
+            const int n = std::min(8, w - x);
+            __m256i v[8];
+            for (int i = 0; i < 8; ++i)
+                v[i] = LoadSome<Pixels>(rows[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, n);
+            Transpose8x8(v);
+            for (int j = 0; j < n; ++j) StoreVector(column(b.radius + x + j), v[j]);
+        }
+        const __m256i first = LoadVector(column(b.radius));
+        const __m256i last = LoadVector(column(b.radius + w - 1));
+        for (int i = 0; i < b.radius; ++i) StoreVector(column(i), first);
+        for (int i = b.radius + w; i < columns; ++i) StoreVector(column(i), last);
+
+        __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+        for (int i = 0; i < taps; ++i) {
+            const __m256i v = LoadVector(column(i));
+            even = _mm256_add_epi16(even, EvenBytes(v));
+            odd = _mm256_add_epi16(odd, OddBytes(v));
+        }
+        for (int x = 0; x < w; x += 8) {
+            __m256i out[8];
+            for (int j = 0; j < 8; ++j) {
+                out[j] = b.divisor.Means(even, odd);
+                const __m256i add = LoadVector(column(x + j + taps));
+                const __m256i remove = LoadVector(column(x + j));
+                even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(add)), EvenBytes(remove));
+                odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(add)), OddBytes(remove));
+            }
+            Transpose8x8(out);
+            for (int i = 0; i < 8 && y0 + i < hgt; ++i)
+                StoreVector(b.means + static_cast<std::size_t>(y0 + i) * b.stride + static_cast<std::size_t>(x),
+                            out[i]);
+        }
+    }
+}
+
+// The vertical pass over the horizontal means, written into the frame row by row.
+template <class Pixels>
+AVX2_FN void BlurColumnsAvx2(const VectorBlur& b) {
+    const Frame& f = *b.pFrame;
+    const int w = b.r.Width(), hgt = b.r.Height();
+    auto row = [&b, hgt](int y) {
+        return b.means + static_cast<std::size_t>(std::clamp(y, 0, hgt - 1)) * b.stride;
+    };
+    const int chunks = static_cast<int>(b.stride / 8);
+    for (int c = 0; c < chunks; ++c) {
+        __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+        for (int k = -b.radius; k <= b.radius; ++k) {
+            const __m256i v = LoadVector(row(k) + c * 8);
+            even = _mm256_add_epi16(even, EvenBytes(v));
+            odd = _mm256_add_epi16(odd, OddBytes(v));
+        }
+        StoreVector(b.sums + c * 32, even);
+        StoreVector(b.sums + c * 32 + 16, odd);
+    }
+    for (int y = 0; y < hgt; ++y) {
+        uint8_t* out = f.Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
+        const uint32_t* add = row(y + b.radius + 1);
+        const uint32_t* remove = row(y - b.radius);
+        for (int c = 0; c < chunks; ++c) {
+            __m256i even = LoadVector(b.sums + c * 32), odd = LoadVector(b.sums + c * 32 + 16);
+            StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 8 * Pixels::kBytes, std::min(8, w - c * 8),
+                              b.divisor.Means(even, odd));
+            const __m256i a = LoadVector(add + c * 8), s = LoadVector(remove + c * 8);
+            even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(a)), EvenBytes(s));
+            odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(a)), OddBytes(s));
+            StoreVector(b.sums + c * 32, even);
+            StoreVector(b.sums + c * 32 + 16, odd);
+        }
+    }
+}
+
+template <class Pixels>
+void BlurAvx2(const Frame& f, const Rect& r, int radius) {
+    const std::size_t stride = (static_cast<std::size_t>(r.Width()) + 7) / 8 * 8;
+    auto means = std::make_unique_for_overwrite<uint32_t[]>(stride * static_cast<std::size_t>(r.Height()));
+    std::vector<uint32_t> band((stride + 2 * static_cast<std::size_t>(radius) + 1) * 8);
+    std::vector<uint16_t> sums(stride * 4);
+    const VectorBlur b{&f, r, radius, VectorDivisor(BoxDivisor(2 * radius + 1)), stride,
+                       means.get(), band.data(), sums.data()};
+    BlurRowsAvx2<Pixels>(b);
+    BlurColumnsAvx2<Pixels>(b);
+}
+
+// The vector blur when the processor and the frame's layout allow it.
+bool BlurVectors(const Frame& f, const Rect& r, int radius) {
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (!bAvx2 || radius < 1 || radius > 32) return false;
+    if (ChannelsAreLowBytes(f) && f.bytesPerPixel == 4) {
+        BlurAvx2<Bytes32>(f, r, radius);
+    } else if (ChannelsAre555(f)) {
+        BlurAvx2<Bits555>(f, r, radius);
+    } else {
+        return false;
+    }
+    return true;
+}
+#else
+bool BlurVectors(const Frame&, const Rect&, int) { return false; }
+#endif
+
 template <class Layout>
 void RunBlur(const Frame& f, const Rect& r, int radius) {
     const auto w = static_cast<std::size_t>(r.Width());
@@ -527,7 +778,7 @@ bool Pixelate(const Frame& f, const Rect& r, std::int64_t originX, std::int64_t 
 }
 
 bool Blur(const Frame& f, const Rect& r, int radius) {
-    if (r.Empty()) return true;
+    if (r.Empty() || BlurVectors(f, r, radius)) return true;
     return WithProgramLayout(f, [&]<class Layout>() { RunBlur<Layout>(f, r, radius); });
 }
 

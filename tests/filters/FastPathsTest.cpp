@@ -28,7 +28,7 @@ TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) {
     };
     const filters::Hotspot hotspots[] = {
         {5, 3, 61, 30}, {-9, -4, 20, 12}, {40, 20, 200, 200}, {0, 0, 67, 41}, {30, 30, 30, 35},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {62, 36, 67, 41}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
     };
     const int w = 67, h = 41;
     for (const TestFormat& format : kFormats) {
