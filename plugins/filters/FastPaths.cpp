@@ -460,16 +460,17 @@ struct VectorDivisor {
     AVX2_FN explicit VectorDivisor(const BoxDivisor& d)
         : multiplier(_mm256_set1_epi16(static_cast<short>(d.multiplier))),
           shift(_mm_cvtsi32_si128(d.shift)) {}
-    // The four bytes of eight pixels from the window sums of their even and odd bytes.
-    AVX2_FN __m256i Means(__m256i evenSums, __m256i oddSums) const {
-        const __m256i even = _mm256_srl_epi16(_mm256_mulhi_epu16(evenSums, multiplier), shift);
-        const __m256i odd = _mm256_srl_epi16(_mm256_mulhi_epu16(oddSums, multiplier), shift);
-        return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    // The window mean of every 16-bit lane from its window sum.
+    AVX2_FN __m256i Divide(__m256i sums) const {
+        return _mm256_srl_epi16(_mm256_mulhi_epu16(sums, multiplier), shift);
     }
 };
 
 AVX2_FN inline __m256i EvenBytes(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi16(0xFF)); }
 AVX2_FN inline __m256i OddBytes(__m256i v) { return _mm256_srli_epi16(v, 8); }
+AVX2_FN inline __m256i JoinBytes(__m256i even, __m256i odd) {
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
 AVX2_FN inline __m256i LoadVector(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
@@ -479,9 +480,11 @@ AVX2_FN inline void StoreVector(void* p, __m256i v) { _mm256_storeu_si256(static
 struct Bytes32 {
     static constexpr int kBytes = 4;
     AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
-    // Byte 3 of the frame's pixels stays as it is.
-    AVX2_FN static void Store(uint8_t* p, __m256i v) {
-        StoreVector(p, _mm256_blendv_epi8(v, LoadVector(p), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    // Stores the bytes given as even and odd 16-bit lanes; byte 3 of the frame's pixels
+    // stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i even, __m256i odd) {
+        StoreVector(p, _mm256_blendv_epi8(JoinBytes(even, odd), LoadVector(p),
+                                          _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
     }
 };
 
@@ -499,10 +502,11 @@ struct Bits555 {
         const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         return _mm256_or_si256(_mm256_or_si256(Field<0x1F, 0>(v), Field<0x3E0, 3>(v)), Field<0x7C00, 6>(v));
     }
-    // Bit 15 of the frame's pixels stays as it is.
-    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+    // Stores the channels given as even (bytes 0 and 2) and odd (byte 1) 16-bit lanes;
+    // bit 15 of the frame's pixels stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i even, __m256i odd) {
         const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(Field<0x1F, 0>(v), Field<0x1F00, -3>(v)), Field<0x1F0000, -6>(v));
+            _mm256_or_si256(Field<0x1F, 0>(even), Field<0x1F, 5>(odd)), Field<0x1F0000, -6>(even));
         const __m128i narrow =
             _mm_packus_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
         auto* out = reinterpret_cast<__m128i*>(p);
@@ -521,12 +525,12 @@ AVX2_FN __m256i LoadSome(const uint8_t* p, int n) {
     return Pixels::Load(buffer);
 }
 template <class Pixels>
-AVX2_FN void StoreSome(uint8_t* p, int n, __m256i v) {
-    if (n == 8) return Pixels::Store(p, v);
+AVX2_FN void StoreSome(uint8_t* p, int n, __m256i even, __m256i odd) {
+    if (n == 8) return Pixels::Store(p, even, odd);
     uint8_t buffer[32] = {};
     const std::size_t bytes = static_cast<std::size_t>(n) * Pixels::kBytes;
     std::memcpy(buffer, p, bytes);
-    Pixels::Store(buffer, v);
+    Pixels::Store(buffer, even, odd);
     std::memcpy(p, buffer, bytes);
 }
 
@@ -549,112 +553,138 @@ AVX2_FN inline void Transpose8x8(__m256i (&v)[8]) {
     }
 }
 
+// The rectangle's rows after the horizontal pass live in a ring of 2 * radius + 9 rows:
+// a band adds eight rows while the vertical pass still needs the 2 * radius + 1 above
+// the next row it writes. The frame's rows are still in the cache when the vertical
+// pass writes them back.
 struct VectorBlur {
     const Frame* pFrame;
     Rect r;
     int radius;
     VectorDivisor divisor;
-    std::size_t stride;  // pixels per row of the horizontal means, a multiple of eight
-    uint32_t* means;     // the rectangle after the horizontal pass, four bytes a pixel
+    std::size_t stride;  // pixels per row of the ring, a multiple of eight
+    int ringRows;
+    uint32_t* ring;      // rows after the horizontal pass, four bytes a pixel
     uint32_t* band;      // eight rows on their side, one column of eight pixels per vector
     uint16_t* sums;      // the vertical running sums: even, then odd bytes of every vector
+
+    // Row y of the horizontal means, edge rows repeated beyond the rectangle.
+    uint32_t* Means(int y) const {
+        const int row = std::clamp(y, 0, r.Height() - 1) % ringRows;
+        return ring + static_cast<std::size_t>(row) * stride;
+    }
 };
 
-// The horizontal pass, eight rows at a time: each band is turned on its side, with the
+// The horizontal pass over rows y0 to y0 + 7: the band is turned on its side, with the
 // edge columns repeated radius times beyond either end, and the window slides down it.
 template <class Pixels>
-AVX2_FN void BlurRowsAvx2(const VectorBlur& b) {
+AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
     const Frame& f = *b.pFrame;
     const int w = b.r.Width(), hgt = b.r.Height(), taps = 2 * b.radius + 1;
     const int columns = static_cast<int>(b.stride) + taps;  // the band's vectors
-    auto column = [&b](int i) { return b.band + static_cast<std::ptrdiff_t>(i) * 8; };
-    for (int y0 = 0; y0 < hgt; y0 += 8) {
-        const uint8_t* rows[8];
+    const VectorDivisor divisor = b.divisor;
+    uint32_t* const band = b.band;
+    auto column = [band](int i) { return band + static_cast<std::ptrdiff_t>(i) * 8; };
+    const uint8_t* rows[8];
+    uint32_t* means[8];
+    for (int i = 0; i < 8; ++i) {
+        rows[i] = f.Row(b.r.top + std::min(y0 + i, hgt - 1)) +
+                  static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
+        means[i] = b.Means(y0 + i);
+    }
+    for (int x = 0; x < w; x += 8) {
+        const int n = std::min(8, w - x);
+        __m256i v[8];
         for (int i = 0; i < 8; ++i)
-            rows[i] = f.Row(b.r.top + std::min(y0 + i, hgt - 1)) +
-                      static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
-        for (int x = 0; x < w; x += 8) {
-            const int n = std::min(8, w - x);
-            __m256i v[8];
-            for (int i = 0; i < 8; ++i)
-                v[i] = LoadSome<Pixels>(rows[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, n);
-            Transpose8x8(v);
-            for (int j = 0; j < n; ++j) StoreVector(column(b.radius + x + j), v[j]);
-        }
-        const __m256i first = LoadVector(column(b.radius));
-        const __m256i last = LoadVector(column(b.radius + w - 1));
-        for (int i = 0; i < b.radius; ++i) StoreVector(column(i), first);
-        for (int i = b.radius + w; i < columns; ++i) StoreVector(column(i), last);
+            v[i] = LoadSome<Pixels>(rows[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, n);
+        Transpose8x8(v);
+        for (int j = 0; j < n; ++j) StoreVector(column(b.radius + x + j), v[j]);
+    }
+    const __m256i first = LoadVector(column(b.radius));
+    const __m256i last = LoadVector(column(b.radius + w - 1));
+    for (int i = 0; i < b.radius; ++i) StoreVector(column(i), first);
+    for (int i = b.radius + w; i < columns; ++i) StoreVector(column(i), last);
 
-        __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
-        for (int i = 0; i < taps; ++i) {
-            const __m256i v = LoadVector(column(i));
-            even = _mm256_add_epi16(even, EvenBytes(v));
-            odd = _mm256_add_epi16(odd, OddBytes(v));
+    __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    for (int i = 0; i < taps; ++i) {
+        const __m256i v = LoadVector(column(i));
+        even = _mm256_add_epi16(even, EvenBytes(v));
+        odd = _mm256_add_epi16(odd, OddBytes(v));
+    }
+    for (int x = 0; x < w; x += 8) {
+        __m256i out[8];
+        for (int j = 0; j < 8; ++j) {
+            out[j] = JoinBytes(divisor.Divide(even), divisor.Divide(odd));
+            const __m256i add = LoadVector(column(x + j + taps));
+            const __m256i remove = LoadVector(column(x + j));
+            even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(add)), EvenBytes(remove));
+            odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(add)), OddBytes(remove));
         }
-        for (int x = 0; x < w; x += 8) {
-            __m256i out[8];
-            for (int j = 0; j < 8; ++j) {
-                out[j] = b.divisor.Means(even, odd);
-                const __m256i add = LoadVector(column(x + j + taps));
-                const __m256i remove = LoadVector(column(x + j));
-                even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(add)), EvenBytes(remove));
-                odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(add)), OddBytes(remove));
-            }
-            Transpose8x8(out);
-            for (int i = 0; i < 8 && y0 + i < hgt; ++i)
-                StoreVector(b.means + static_cast<std::size_t>(y0 + i) * b.stride + static_cast<std::size_t>(x),
-                            out[i]);
-        }
+        Transpose8x8(out);
+        for (int i = 0; i < 8 && y0 + i < hgt; ++i) StoreVector(means[i] + x, out[i]);
     }
 }
 
-// The vertical pass over the horizontal means, written into the frame row by row.
-template <class Pixels>
-AVX2_FN void BlurColumnsAvx2(const VectorBlur& b) {
-    const Frame& f = *b.pFrame;
-    const int w = b.r.Width(), hgt = b.r.Height();
-    auto row = [&b, hgt](int y) {
-        return b.means + static_cast<std::size_t>(std::clamp(y, 0, hgt - 1)) * b.stride;
-    };
-    const int chunks = static_cast<int>(b.stride / 8);
-    for (int c = 0; c < chunks; ++c) {
+// The vertical running sums for the rectangle's first row.
+AVX2_FN inline void StartColumnSums(const VectorBlur& b) {
+    for (std::size_t c = 0; c < b.stride / 8; ++c) {
         __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
         for (int k = -b.radius; k <= b.radius; ++k) {
-            const __m256i v = LoadVector(row(k) + c * 8);
+            const __m256i v = LoadVector(b.Means(k) + c * 8);
             even = _mm256_add_epi16(even, EvenBytes(v));
             odd = _mm256_add_epi16(odd, OddBytes(v));
         }
         StoreVector(b.sums + c * 32, even);
         StoreVector(b.sums + c * 32 + 16, odd);
     }
-    for (int y = 0; y < hgt; ++y) {
-        uint8_t* out = f.Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
-        const uint32_t* add = row(y + b.radius + 1);
-        const uint32_t* remove = row(y - b.radius);
-        for (int c = 0; c < chunks; ++c) {
-            __m256i even = LoadVector(b.sums + c * 32), odd = LoadVector(b.sums + c * 32 + 16);
-            StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 8 * Pixels::kBytes, std::min(8, w - c * 8),
-                              b.divisor.Means(even, odd));
-            const __m256i a = LoadVector(add + c * 8), s = LoadVector(remove + c * 8);
-            even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(a)), EvenBytes(s));
-            odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(a)), OddBytes(s));
-            StoreVector(b.sums + c * 32, even);
-            StoreVector(b.sums + c * 32 + 16, odd);
-        }
+}
+
+// The vertical pass writes row y into the frame and moves the running sums to row y + 1.
+template <class Pixels>
+AVX2_FN void WriteRow(const VectorBlur& b, int y) {
+    const int w = b.r.Width(), chunks = static_cast<int>(b.stride / 8);
+    uint8_t* const out = b.pFrame->Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
+    const uint32_t* const add = b.Means(y + b.radius + 1);
+    const uint32_t* const remove = b.Means(y - b.radius);
+    const VectorDivisor divisor = b.divisor;
+    uint16_t* const sums = b.sums;
+    for (int c = 0; c < chunks; ++c) {
+        __m256i even = LoadVector(sums + c * 32), odd = LoadVector(sums + c * 32 + 16);
+        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 8 * Pixels::kBytes, std::min(8, w - c * 8),
+                          divisor.Divide(even), divisor.Divide(odd));
+        const __m256i a = LoadVector(add + c * 8), s = LoadVector(remove + c * 8);
+        even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(a)), EvenBytes(s));
+        odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(a)), OddBytes(s));
+        StoreVector(sums + c * 32, even);
+        StoreVector(sums + c * 32 + 16, odd);
+    }
+}
+
+template <class Pixels>
+AVX2_FN void BlurBands(const VectorBlur& b) {
+    const int hgt = b.r.Height();
+    int next = 0;  // the next row to write into the frame
+    for (int y0 = 0; y0 < hgt; y0 += 8) {
+        MeansOfBand<Pixels>(b, y0);
+        const int ready = std::min(y0 + 8, hgt);
+        // Row y needs the means of rows up to y + radius + 1 (the last row repeated).
+        const int end = ready == hgt ? hgt : ready - b.radius - 1;
+        if (next == 0 && end > 0) StartColumnSums(b);
+        for (; next < end; ++next) WriteRow<Pixels>(b, next);
     }
 }
 
 template <class Pixels>
 void BlurAvx2(const Frame& f, const Rect& r, int radius) {
     const std::size_t stride = (static_cast<std::size_t>(r.Width()) + 7) / 8 * 8;
-    auto means = std::make_unique_for_overwrite<uint32_t[]>(stride * static_cast<std::size_t>(r.Height()));
+    const int ringRows = 2 * radius + 9;
+    std::vector<uint32_t> ring(stride * static_cast<std::size_t>(ringRows));
     std::vector<uint32_t> band((stride + 2 * static_cast<std::size_t>(radius) + 1) * 8);
     std::vector<uint16_t> sums(stride * 4);
-    const VectorBlur b{&f, r, radius, VectorDivisor(BoxDivisor(2 * radius + 1)), stride,
-                       means.get(), band.data(), sums.data()};
-    BlurRowsAvx2<Pixels>(b);
-    BlurColumnsAvx2<Pixels>(b);
+    const VectorBlur b{&f,       r,           radius,      VectorDivisor(BoxDivisor(2 * radius + 1)),
+                       stride,   ringRows,    ring.data(), band.data(),
+                       sums.data()};
+    BlurBands<Pixels>(b);
 }
 
 // The vector blur when the processor and the frame's layout allow it.
