@@ -627,15 +627,15 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
 
 // The vertical running sums for the rectangle's first row.
 AVX2_FN inline void StartColumnSums(const VectorBlur& b) {
-    for (std::size_t c = 0; c < b.stride / 8; ++c) {
-        __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
-        for (int k = -b.radius; k <= b.radius; ++k) {
-            const __m256i v = LoadVector(b.Means(k) + c * 8);
-            even = _mm256_add_epi16(even, EvenBytes(v));
-            odd = _mm256_add_epi16(odd, OddBytes(v));
+    uint16_t* const sums = b.sums;
+    std::fill(sums, sums + b.stride * 4, 0);
+    for (int k = -b.radius; k <= b.radius; ++k) {
+        const uint32_t* means = b.Means(k);
+        for (std::size_t c = 0; c < b.stride / 8; ++c) {
+            const __m256i v = LoadVector(means + c * 8);
+            StoreVector(sums + c * 32, _mm256_add_epi16(LoadVector(sums + c * 32), EvenBytes(v)));
+            StoreVector(sums + c * 32 + 16, _mm256_add_epi16(LoadVector(sums + c * 32 + 16), OddBytes(v)));
         }
-        StoreVector(b.sums + c * 32, even);
-        StoreVector(b.sums + c * 32 + 16, odd);
     }
 }
 
