@@ -125,13 +125,16 @@ struct ScaleByte {
     uint32_t k;
     FAST_INLINE uint8_t operator()(uint8_t c) const { return static_cast<uint8_t>((c * k) >> 8); }
 };
+// A 5-bit channel c times k / 256, in 16 bits (c * k < 2^13): the vectoriser keeps 16
+// pixels to a vector where 32-bit products would halve them.
+FAST_INLINE uint16_t Times(uint16_t c, uint16_t k) {
+    return static_cast<uint16_t>(static_cast<uint16_t>(c * k) >> 8);
+}
 struct Scale555 {
-    uint32_t k;
+    uint16_t k;
     FAST_INLINE uint16_t operator()(uint16_t p) const {
-        const uint32_t v = p;
-        return static_cast<uint16_t>((v & 0x8000u) | (((v & 0x7C00u) * k >> 8) & 0x7C00u) |
-                                     (((v & 0x03E0u) * k >> 8) & 0x03E0u) |
-                                     (((v & 0x001Fu) * k >> 8) & 0x001Fu));
+        return static_cast<uint16_t>((p & 0x8000) | Times((p >> 10) & 0x1F, k) << 10 |
+                                     Times((p >> 5) & 0x1F, k) << 5 | Times(p & 0x1F, k));
     }
 };
 
@@ -153,12 +156,11 @@ struct LiftByte {
     }
 };
 struct Lift555 {
-    uint32_t k;
+    uint16_t k;
     FAST_INLINE uint16_t operator()(uint16_t p) const {
-        const uint32_t lack = ~static_cast<uint32_t>(p);
-        return static_cast<uint16_t>(p + (((lack & 0x7C00u) * k >> 8) & 0x7C00u) +
-                                     (((lack & 0x03E0u) * k >> 8) & 0x03E0u) +
-                                     (((lack & 0x001Fu) * k >> 8) & 0x001Fu));
+        const auto lack = static_cast<uint16_t>(~p);
+        return static_cast<uint16_t>(p + (Times((lack >> 10) & 0x1F, k) << 10) +
+                                     (Times((lack >> 5) & 0x1F, k) << 5) + Times(lack & 0x1F, k));
     }
 };
 
@@ -767,11 +769,11 @@ bool WithProgramLayout(const Frame& f, Work&& work) {
 }  // namespace
 
 bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
-    return MapByLayout(f, r, bOutside, Scale32{k}, ScaleByte{k}, Scale555{k});
+    return MapByLayout(f, r, bOutside, Scale32{k}, ScaleByte{k}, Scale555{static_cast<uint16_t>(k)});
 }
 
 bool LiftChannels(const Frame& f, const Rect& r, uint32_t k) {
-    return MapByLayout(f, r, false, Lift32{k}, LiftByte{k}, Lift555{k});
+    return MapByLayout(f, r, false, Lift32{k}, LiftByte{k}, Lift555{static_cast<uint16_t>(k)});
 }
 
 bool GreyOutside(const Frame& f, const Rect& r) {
