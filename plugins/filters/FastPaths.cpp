@@ -300,8 +300,10 @@ FAST_INLINE void PixelateBlocks(const BlockGrid& grid, std::vector<uint64_t>& su
         for (int y = y0; y < y1; ++y) {
             uint8_t* row = f.Row(y);
             for (std::size_t c = 0; c < count; ++c) {
+                // Read once: to the compiler, the pixel stores below might change them.
                 const uint32_t colour = colours[c];
-                for (int x = grid.columns[c]; x < grid.columns[c + 1]; ++x) {
+                const int x0 = grid.columns[c], x1 = grid.columns[c + 1];
+                for (int x = x0; x < x1; ++x) {
                     uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * N;
                     StorePixel<N>(p, (LoadPixel<N>(p) & ~Layout::kChannels) | colour);
                 }
