@@ -433,15 +433,14 @@ void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// --- Box blur, eight pixels at a time (AVX2) ------------------------------------------------
-// For 32-bit frames whose channels are bytes 0 to 2, and for 5-5-5 frames. A pixel is
-// worked on as four bytes (a 5-bit channel in a byte of its own, the fourth byte along
-// for the ride) and every byte as a 16-bit lane, the even bytes of a vector apart from
-// the odd ones: a window of at most 65 bytes sums to less than 2^16, lanes add and
-// subtract modulo 2^16 without carrying into each other, and BoxDivisor divides a sum
-// exactly in one 16-bit multiplication. The horizontal pass turns bands of eight rows
-// on their side, so that its running sums also move a whole vector at a time; the
-// vertical pass keeps a running sum for every byte of a row.
+// --- Box blur, a vector of pixels at a time (AVX2) ------------------------------------------
+// For 32-bit frames whose channels are bytes 0 to 2, eight pixels to a vector, and for
+// 5-5-5 frames, sixteen. A vector of pixels is split into parts that hold one channel
+// value (or byte) in each 16-bit lane: a window of at most 65 values sums to less than
+// 2^16, lanes add and subtract modulo 2^16 without carrying into each other, and
+// BoxDivisor divides a sum exactly in one 16-bit multiplication. The horizontal pass
+// turns bands of rows on their side, so that its running sums also move a whole vector
+// at a time; the vertical pass keeps a running sum for every lane of a row.
 
 #define AVX2_FN __attribute__((target("avx2")))
 
@@ -470,76 +469,13 @@ struct VectorDivisor {
     }
 };
 
-AVX2_FN inline __m256i EvenBytes(__m256i v) { return _mm256_and_si256(v, _mm256_set1_epi16(0xFF)); }
-AVX2_FN inline __m256i OddBytes(__m256i v) { return _mm256_srli_epi16(v, 8); }
-AVX2_FN inline __m256i JoinBytes(__m256i even, __m256i odd) {
-    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-}
 AVX2_FN inline __m256i LoadVector(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 AVX2_FN inline void StoreVector(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
-// Eight 32-bit pixels in and out of a frame, as four bytes each.
-struct Bytes32 {
-    static constexpr int kBytes = 4;
-    AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
-    // Stores the bytes given as even and odd 16-bit lanes; byte 3 of the frame's pixels
-    // stays as it is.
-    AVX2_FN static void Store(uint8_t* p, __m256i even, __m256i odd) {
-        StoreVector(p, _mm256_blendv_epi8(JoinBytes(even, odd), LoadVector(p),
-                                          _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-    }
-};
-
-// Eight 5-5-5 pixels, each channel spread to a byte of its own.
-struct Bits555 {
-    // The bits under Mask moved left by Shift (right when negative), in every lane.
-    template <int Mask, int Shift>
-    AVX2_FN static __m256i Field(__m256i v) {
-        const __m256i bits = _mm256_and_si256(v, _mm256_set1_epi32(Mask));
-        if constexpr (Shift >= 0) return _mm256_slli_epi32(bits, Shift);
-        else return _mm256_srli_epi32(bits, -Shift);
-    }
-    static constexpr int kBytes = 2;
-    AVX2_FN static __m256i Load(const uint8_t* p) {
-        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        return _mm256_or_si256(_mm256_or_si256(Field<0x1F, 0>(v), Field<0x3E0, 3>(v)), Field<0x7C00, 6>(v));
-    }
-    // Stores the channels given as even (bytes 0 and 2) and odd (byte 1) 16-bit lanes;
-    // bit 15 of the frame's pixels stays as it is.
-    AVX2_FN static void Store(uint8_t* p, __m256i even, __m256i odd) {
-        const __m256i packed = _mm256_or_si256(
-            _mm256_or_si256(Field<0x1F, 0>(even), Field<0x1F, 5>(odd)), Field<0x1F0000, -6>(even));
-        const __m128i narrow =
-            _mm_packus_epi32(_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1));
-        auto* out = reinterpret_cast<__m128i*>(p);
-        const __m128i kept = _mm_and_si128(_mm_loadu_si128(out), _mm_set1_epi16(static_cast<short>(0x8000)));
-        _mm_storeu_si128(out, _mm_or_si128(narrow, kept));
-    }
-};
-
-// The first n (at most eight) pixels at p, through a buffer when n is short of eight so
-// that nothing beyond them is read or written.
-template <class Pixels>
-AVX2_FN __m256i LoadSome(const uint8_t* p, int n) {
-    if (n == 8) return Pixels::Load(p);
-    uint8_t buffer[32] = {};
-    std::memcpy(buffer, p, static_cast<std::size_t>(n) * Pixels::kBytes);
-    return Pixels::Load(buffer);
-}
-template <class Pixels>
-AVX2_FN void StoreSome(uint8_t* p, int n, __m256i even, __m256i odd) {
-    if (n == 8) return Pixels::Store(p, even, odd);
-    uint8_t buffer[32] = {};
-    const std::size_t bytes = static_cast<std::size_t>(n) * Pixels::kBytes;
-    std::memcpy(buffer, p, bytes);
-    Pixels::Store(buffer, even, odd);
-    std::memcpy(p, buffer, bytes);
-}
-
 // Rows of eight 32-bit values become columns and columns rows.
-AVX2_FN inline void Transpose8x8(__m256i (&v)[8]) {
+AVX2_FN inline void Transpose(__m256i (&v)[8]) {
     __m256i t[8], u[8];
     for (int i = 0; i < 8; i += 2) {
         t[i] = _mm256_unpacklo_epi32(v[i], v[i + 1]);
@@ -557,51 +493,153 @@ AVX2_FN inline void Transpose8x8(__m256i (&v)[8]) {
     }
 }
 
-// The rectangle's rows after the horizontal pass live in a ring of 2 * radius + 9 rows:
-// a band adds eight rows while the vertical pass still needs the 2 * radius + 1 above
-// the next row it writes. The frame's rows are still in the cache when the vertical
-// pass writes them back.
+// The same for sixteen rows of sixteen 16-bit values: each half of the vectors is
+// transposed in 8 x 8 blocks, then the blocks trade places.
+AVX2_FN inline void Transpose(__m256i (&v)[16]) {
+    __m256i a[16], b[16];
+    for (int i = 0; i < 16; i += 2) {  // a[i]: columns 0-3 of rows i and i + 1, a[i + 1]: 4-7
+        a[i] = _mm256_unpacklo_epi16(v[i], v[i + 1]);
+        a[i + 1] = _mm256_unpackhi_epi16(v[i], v[i + 1]);
+    }
+    for (int i = 0; i < 16; i += 4) {  // b[i + k]: columns 2k and 2k + 1 of rows i to i + 3
+        b[i] = _mm256_unpacklo_epi32(a[i], a[i + 2]);
+        b[i + 1] = _mm256_unpackhi_epi32(a[i], a[i + 2]);
+        b[i + 2] = _mm256_unpacklo_epi32(a[i + 1], a[i + 3]);
+        b[i + 3] = _mm256_unpackhi_epi32(a[i + 1], a[i + 3]);
+    }
+    for (int i = 0; i < 16; i += 8) {  // a[i + c]: column c of rows i to i + 7
+        for (int k = 0; k < 4; ++k) {
+            a[i + 2 * k] = _mm256_unpacklo_epi64(b[i + k], b[i + 4 + k]);
+            a[i + 2 * k + 1] = _mm256_unpackhi_epi64(b[i + k], b[i + 4 + k]);
+        }
+    }
+    for (int c = 0; c < 8; ++c) {  // each 128-bit half holds columns c and c + 8
+        v[c] = _mm256_permute2x128_si256(a[c], a[8 + c], 0x20);
+        v[c + 8] = _mm256_permute2x128_si256(a[c], a[8 + c], 0x31);
+    }
+}
+
+// Eight 32-bit pixels; the parts are the even and the odd bytes.
+struct Bytes32 {
+    static constexpr int kBytes = 4, kPixels = 8, kParts = 2;
+    AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
+    // Byte 3 of the frame's pixels stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+        StoreVector(p, _mm256_blendv_epi8(v, LoadVector(p), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+    }
+    AVX2_FN static void Split(__m256i v, __m256i (&parts)[kParts]) {
+        parts[0] = _mm256_and_si256(v, _mm256_set1_epi16(0xFF));
+        parts[1] = _mm256_srli_epi16(v, 8);
+    }
+    AVX2_FN static __m256i Join(const __m256i (&parts)[kParts]) {
+        return _mm256_or_si256(parts[0], _mm256_slli_epi16(parts[1], 8));
+    }
+};
+
+// Sixteen 5-5-5 pixels; the parts are the three channels.
+struct Bits555 {
+    static constexpr int kBytes = 2, kPixels = 16, kParts = 3;
+    AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
+    // Bit 15 of the frame's pixels stays as it is.
+    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+        const __m256i kept = _mm256_and_si256(LoadVector(p), _mm256_set1_epi16(static_cast<short>(0x8000)));
+        StoreVector(p, _mm256_or_si256(v, kept));
+    }
+    AVX2_FN static void Split(__m256i v, __m256i (&parts)[kParts]) {
+        const __m256i channel = _mm256_set1_epi16(0x1F);
+        parts[0] = _mm256_and_si256(v, channel);
+        parts[1] = _mm256_and_si256(_mm256_srli_epi16(v, 5), channel);
+        parts[2] = _mm256_and_si256(_mm256_srli_epi16(v, 10), channel);
+    }
+    AVX2_FN static __m256i Join(const __m256i (&parts)[kParts]) {
+        return _mm256_or_si256(_mm256_or_si256(parts[0], _mm256_slli_epi16(parts[1], 5)),
+                               _mm256_slli_epi16(parts[2], 10));
+    }
+};
+
+// The first n pixels of a vector at p, through a buffer when n is short of a whole
+// vector so that nothing beyond them is read or written.
+template <class Pixels>
+AVX2_FN __m256i LoadSome(const uint8_t* p, int n) {
+    if (n == Pixels::kPixels) return Pixels::Load(p);
+    uint8_t buffer[32] = {};
+    std::memcpy(buffer, p, static_cast<std::size_t>(n) * Pixels::kBytes);
+    return Pixels::Load(buffer);
+}
+template <class Pixels>
+AVX2_FN void StoreSome(uint8_t* p, int n, __m256i v) {
+    if (n == Pixels::kPixels) return Pixels::Store(p, v);
+    uint8_t buffer[32] = {};
+    const std::size_t bytes = static_cast<std::size_t>(n) * Pixels::kBytes;
+    std::memcpy(buffer, p, bytes);
+    Pixels::Store(buffer, v);
+    std::memcpy(p, buffer, bytes);
+}
+
+// Adds the parts of add and subtracts those of remove.
+template <class Pixels>
+AVX2_FN void Slide(__m256i (&sums)[Pixels::kParts], __m256i add, __m256i remove) {
+    __m256i in[Pixels::kParts], out[Pixels::kParts];
+    Pixels::Split(add, in);
+    Pixels::Split(remove, out);
+    for (int k = 0; k < Pixels::kParts; ++k)
+        sums[k] = _mm256_sub_epi16(_mm256_add_epi16(sums[k], in[k]), out[k]);
+}
+
+template <class Pixels>
+AVX2_FN __m256i Means(const VectorDivisor& divisor, const __m256i (&sums)[Pixels::kParts]) {
+    __m256i means[Pixels::kParts];
+    for (int k = 0; k < Pixels::kParts; ++k) means[k] = divisor.Divide(sums[k]);
+    return Pixels::Join(means);
+}
+
+// The rectangle's rows after the horizontal pass live in a ring: a band of P rows (P
+// the pixels of a vector) adds P rows while the vertical pass still needs the
+// 2 * radius + 1 above the next row it writes. The frame's rows are still in the cache
+// when the vertical pass writes them back.
 struct VectorBlur {
     const Frame* pFrame;
     Rect r;
     int radius;
     VectorDivisor divisor;
-    std::size_t stride;  // pixels per row of the ring, a multiple of eight
+    std::size_t rowBytes;  // of a row of the ring, whole vectors
     int ringRows;
-    uint32_t* ring;      // rows after the horizontal pass, four bytes a pixel
-    uint32_t* band;      // eight rows on their side, one column of eight pixels per vector
-    uint16_t* sums;      // the vertical running sums: even, then odd bytes of every vector
+    uint8_t* ring;         // rows after the horizontal pass, in the frame's pixel format
+    uint8_t* band;         // a band of rows on its side, one column of it per vector
+    uint16_t* sums;        // the vertical running sums, the parts of every vector of a row
 
     // Row y of the horizontal means, edge rows repeated beyond the rectangle.
-    uint32_t* Means(int y) const {
+    uint8_t* Means(int y) const {
         const int row = std::clamp(y, 0, r.Height() - 1) % ringRows;
-        return ring + static_cast<std::size_t>(row) * stride;
+        return ring + static_cast<std::size_t>(row) * rowBytes;
     }
 };
 
-// The horizontal pass over rows y0 to y0 + 7: the band is turned on its side, with the
-// edge columns repeated radius times beyond either end, and the window slides down it.
+// The horizontal pass over the band of rows from y0: the band is turned on its side,
+// with the edge columns repeated radius times beyond either end, and the window slides
+// down it.
 template <class Pixels>
 AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
+    constexpr int P = Pixels::kPixels;
     const Frame& f = *b.pFrame;
     const int w = b.r.Width(), hgt = b.r.Height(), taps = 2 * b.radius + 1;
-    const int columns = static_cast<int>(b.stride) + taps;  // the band's vectors
+    const int columns = static_cast<int>(b.rowBytes / Pixels::kBytes) + taps;  // the band's vectors
     const VectorDivisor divisor = b.divisor;
-    uint32_t* const band = b.band;
-    auto column = [band](int i) { return band + static_cast<std::ptrdiff_t>(i) * 8; };
-    const uint8_t* rows[8];
-    uint32_t* means[8];
-    for (int i = 0; i < 8; ++i) {
+    uint8_t* const band = b.band;
+    auto column = [band](int i) { return band + static_cast<std::ptrdiff_t>(i) * 32; };
+    const uint8_t* rows[P];
+    uint8_t* means[P];
+    for (int i = 0; i < P; ++i) {
         rows[i] = f.Row(b.r.top + std::min(y0 + i, hgt - 1)) +
                   static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
         means[i] = b.Means(y0 + i);
     }
-    for (int x = 0; x < w; x += 8) {
-        const int n = std::min(8, w - x);
-        __m256i v[8];
-        for (int i = 0; i < 8; ++i)
+    for (int x = 0; x < w; x += P) {
+        const int n = std::min(P, w - x);
+        __m256i v[P];
+        for (int i = 0; i < P; ++i)
             v[i] = LoadSome<Pixels>(rows[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, n);
-        Transpose8x8(v);
+        Transpose(v);
         for (int j = 0; j < n; ++j) StoreVector(column(b.radius + x + j), v[j]);
     }
     const __m256i first = LoadVector(column(b.radius));
@@ -609,36 +647,34 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
     for (int i = 0; i < b.radius; ++i) StoreVector(column(i), first);
     for (int i = b.radius + w; i < columns; ++i) StoreVector(column(i), last);
 
-    __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
-    for (int i = 0; i < taps; ++i) {
-        const __m256i v = LoadVector(column(i));
-        even = _mm256_add_epi16(even, EvenBytes(v));
-        odd = _mm256_add_epi16(odd, OddBytes(v));
-    }
-    for (int x = 0; x < w; x += 8) {
-        __m256i out[8];
-        for (int j = 0; j < 8; ++j) {
-            out[j] = JoinBytes(divisor.Divide(even), divisor.Divide(odd));
-            const __m256i add = LoadVector(column(x + j + taps));
-            const __m256i remove = LoadVector(column(x + j));
-            even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(add)), EvenBytes(remove));
-            odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(add)), OddBytes(remove));
+    __m256i sums[Pixels::kParts] = {};
+    for (int i = 0; i < taps; ++i) Slide<Pixels>(sums, LoadVector(column(i)), _mm256_setzero_si256());
+    for (int x = 0; x < w; x += P) {
+        __m256i out[P];
+        for (int j = 0; j < P; ++j) {
+            out[j] = Means<Pixels>(divisor, sums);
+            Slide<Pixels>(sums, LoadVector(column(x + j + taps)), LoadVector(column(x + j)));
         }
-        Transpose8x8(out);
-        for (int i = 0; i < 8 && y0 + i < hgt; ++i) StoreVector(means[i] + x, out[i]);
+        Transpose(out);
+        for (int i = 0; i < P && y0 + i < hgt; ++i)
+            StoreVector(means[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, out[i]);
     }
 }
 
 // The vertical running sums for the rectangle's first row.
-AVX2_FN inline void StartColumnSums(const VectorBlur& b) {
+template <class Pixels>
+AVX2_FN void StartColumnSums(const VectorBlur& b) {
+    constexpr int K = Pixels::kParts;
     uint16_t* const sums = b.sums;
-    std::fill(sums, sums + b.stride * 4, 0);
+    const std::size_t vectors = b.rowBytes / 32;
+    std::fill(sums, sums + vectors * K * 16, 0);
     for (int k = -b.radius; k <= b.radius; ++k) {
-        const uint32_t* means = b.Means(k);
-        for (std::size_t c = 0; c < b.stride / 8; ++c) {
-            const __m256i v = LoadVector(means + c * 8);
-            StoreVector(sums + c * 32, _mm256_add_epi16(LoadVector(sums + c * 32), EvenBytes(v)));
-            StoreVector(sums + c * 32 + 16, _mm256_add_epi16(LoadVector(sums + c * 32 + 16), OddBytes(v)));
+        const uint8_t* means = b.Means(k);
+        for (std::size_t c = 0; c < vectors; ++c) {
+            __m256i s[K];
+            for (int i = 0; i < K; ++i) s[i] = LoadVector(sums + (c * K + i) * 16);
+            Slide<Pixels>(s, LoadVector(means + c * 32), _mm256_setzero_si256());
+            for (int i = 0; i < K; ++i) StoreVector(sums + (c * K + i) * 16, s[i]);
         }
     }
 }
@@ -646,21 +682,20 @@ AVX2_FN inline void StartColumnSums(const VectorBlur& b) {
 // The vertical pass writes row y into the frame and moves the running sums to row y + 1.
 template <class Pixels>
 AVX2_FN void WriteRow(const VectorBlur& b, int y) {
-    const int w = b.r.Width(), chunks = static_cast<int>(b.stride / 8);
+    constexpr int K = Pixels::kParts, P = Pixels::kPixels;
+    const int w = b.r.Width(), vectors = static_cast<int>(b.rowBytes / 32);
     uint8_t* const out = b.pFrame->Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
-    const uint32_t* const add = b.Means(y + b.radius + 1);
-    const uint32_t* const remove = b.Means(y - b.radius);
+    const uint8_t* const add = b.Means(y + b.radius + 1);
+    const uint8_t* const remove = b.Means(y - b.radius);
     const VectorDivisor divisor = b.divisor;
     uint16_t* const sums = b.sums;
-    for (int c = 0; c < chunks; ++c) {
-        __m256i even = LoadVector(sums + c * 32), odd = LoadVector(sums + c * 32 + 16);
-        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 8 * Pixels::kBytes, std::min(8, w - c * 8),
-                          divisor.Divide(even), divisor.Divide(odd));
-        const __m256i a = LoadVector(add + c * 8), s = LoadVector(remove + c * 8);
-        even = _mm256_sub_epi16(_mm256_add_epi16(even, EvenBytes(a)), EvenBytes(s));
-        odd = _mm256_sub_epi16(_mm256_add_epi16(odd, OddBytes(a)), OddBytes(s));
-        StoreVector(sums + c * 32, even);
-        StoreVector(sums + c * 32 + 16, odd);
+    for (int c = 0; c < vectors; ++c) {
+        __m256i s[K];
+        for (int i = 0; i < K; ++i) s[i] = LoadVector(sums + (c * K + i) * 16);
+        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 32, std::min(P, w - c * P),
+                          Means<Pixels>(divisor, s));
+        Slide<Pixels>(s, LoadVector(add + c * 32), LoadVector(remove + c * 32));
+        for (int i = 0; i < K; ++i) StoreVector(sums + (c * K + i) * 16, s[i]);
     }
 }
 
@@ -668,25 +703,26 @@ template <class Pixels>
 AVX2_FN void BlurBands(const VectorBlur& b) {
     const int hgt = b.r.Height();
     int next = 0;  // the next row to write into the frame
-    for (int y0 = 0; y0 < hgt; y0 += 8) {
+    for (int y0 = 0; y0 < hgt; y0 += Pixels::kPixels) {
         MeansOfBand<Pixels>(b, y0);
-        const int ready = std::min(y0 + 8, hgt);
+        const int ready = std::min(y0 + Pixels::kPixels, hgt);
         // Row y needs the means of rows up to y + radius + 1 (the last row repeated).
         const int end = ready == hgt ? hgt : ready - b.radius - 1;
-        if (next == 0 && end > 0) StartColumnSums(b);
+        if (next == 0 && end > 0) StartColumnSums<Pixels>(b);
         for (; next < end; ++next) WriteRow<Pixels>(b, next);
     }
 }
 
 template <class Pixels>
 void BlurAvx2(const Frame& f, const Rect& r, int radius) {
-    const std::size_t stride = (static_cast<std::size_t>(r.Width()) + 7) / 8 * 8;
-    const int ringRows = 2 * radius + 9;
-    std::vector<uint32_t> ring(stride * static_cast<std::size_t>(ringRows));
-    std::vector<uint32_t> band((stride + 2 * static_cast<std::size_t>(radius) + 1) * 8);
-    std::vector<uint16_t> sums(stride * 4);
-    const VectorBlur b{&f,       r,           radius,      VectorDivisor(BoxDivisor(2 * radius + 1)),
-                       stride,   ringRows,    ring.data(), band.data(),
+    constexpr std::size_t P = Pixels::kPixels;
+    const std::size_t vectors = (static_cast<std::size_t>(r.Width()) + P - 1) / P;
+    const int ringRows = 2 * radius + 1 + Pixels::kPixels;
+    std::vector<uint8_t> ring(vectors * 32 * static_cast<std::size_t>(ringRows));
+    std::vector<uint8_t> band((vectors * P + 2 * static_cast<std::size_t>(radius) + 1) * 32);
+    std::vector<uint16_t> sums(vectors * Pixels::kParts * 16);
+    const VectorBlur b{&f,          r,           radius,      VectorDivisor(BoxDivisor(2 * radius + 1)),
+                       vectors * 32, ringRows,   ring.data(), band.data(),
                        sums.data()};
     BlurBands<Pixels>(b);
 }
