@@ -434,8 +434,8 @@ void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
 
 #if defined(__x86_64__) || defined(__i386__)
 // --- Box blur, a vector of pixels at a time (AVX2) ------------------------------------------
-// For 32-bit frames whose channels are bytes 0 to 2, eight pixels to a vector, and for
-// 5-5-5 frames, sixteen. A vector of pixels is split into parts that hold one channel
+// For 32-bit and 24-bit frames whose channels are bytes 0 to 2, eight pixels to a
+// vector, and for 5-5-5 frames, sixteen. A vector of pixels is split into parts that hold one channel
 // value (or byte) in each 16-bit lane: a window of at most 65 values sums to less than
 // 2^16, lanes add and subtract modulo 2^16 without carrying into each other, and
 // BoxDivisor divides a sum exactly in one 16-bit multiplication. The horizontal pass
@@ -536,6 +536,31 @@ struct Bytes32 {
     }
 };
 
+// Eight 24-bit pixels, each widened to four bytes (the fourth zero) as Bytes32 works on
+// them; exactly their 24 bytes are read and written.
+struct Bytes24 : Bytes32 {
+    static constexpr int kBytes = 3;
+    AVX2_FN static __m256i Load(const uint8_t* p) {
+        const __m256i bytes = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+        // Pixels 0-3 are bytes 0-11 of the low half, pixels 4-7 bytes 4-15 of the high half.
+        const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                               4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+        return _mm256_shuffle_epi8(bytes, widen);
+    }
+    AVX2_FN static void Store(uint8_t* p, __m256i v) {
+        const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                                0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i packed = _mm256_shuffle_epi8(v, narrow);
+        const __m128i high = _mm256_extracti128_si256(packed, 1);
+        // Bytes 12-15 of the first store are pixel 4's, which the second store writes.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
+        const auto last = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
+        std::memcpy(p + 20, &last, 4);
+    }
+};
+
 // Sixteen 5-5-5 pixels; the parts are the three channels.
 struct Bits555 {
     static constexpr int kBytes = 2, kPixels = 16, kParts = 3;
@@ -604,7 +629,7 @@ struct VectorBlur {
     VectorDivisor divisor;
     std::size_t rowBytes;  // of a row of the ring, whole vectors
     int ringRows;
-    uint8_t* ring;         // rows after the horizontal pass, in the frame's pixel format
+    uint8_t* ring;         // rows after the horizontal pass, as the vectors hold them
     uint8_t* band;         // a band of rows on its side, one column of it per vector
     uint16_t* sums;        // the vertical running sums, the parts of every vector of a row
 
@@ -623,7 +648,7 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
     constexpr int P = Pixels::kPixels;
     const Frame& f = *b.pFrame;
     const int w = b.r.Width(), hgt = b.r.Height(), taps = 2 * b.radius + 1;
-    const int columns = static_cast<int>(b.rowBytes / Pixels::kBytes) + taps;  // the band's vectors
+    const int columns = static_cast<int>(b.rowBytes / 32) * P + taps;  // the band's vectors
     const VectorDivisor divisor = b.divisor;
     uint8_t* const band = b.band;
     auto column = [band](int i) { return band + static_cast<std::ptrdiff_t>(i) * 32; };
@@ -657,7 +682,7 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
         }
         Transpose(out);
         for (int i = 0; i < P && y0 + i < hgt; ++i)
-            StoreVector(means[i] + static_cast<std::ptrdiff_t>(x) * Pixels::kBytes, out[i]);
+            StoreVector(means[i] + static_cast<std::ptrdiff_t>(x / P) * 32, out[i]);
     }
 }
 
@@ -692,7 +717,7 @@ AVX2_FN void WriteRow(const VectorBlur& b, int y) {
     for (int c = 0; c < vectors; ++c) {
         __m256i s[K];
         for (int i = 0; i < K; ++i) s[i] = LoadVector(sums + (c * K + i) * 16);
-        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * 32, std::min(P, w - c * P),
+        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * P * Pixels::kBytes, std::min(P, w - c * P),
                           Means<Pixels>(divisor, s));
         Slide<Pixels>(s, LoadVector(add + c * 32), LoadVector(remove + c * 32));
         for (int i = 0; i < K; ++i) StoreVector(sums + (c * K + i) * 16, s[i]);
@@ -733,6 +758,8 @@ bool BlurVectors(const Frame& f, const Rect& r, int radius) {
     if (!bAvx2 || radius < 1 || radius > 32) return false;
     if (ChannelsAreLowBytes(f) && f.bytesPerPixel == 4) {
         BlurAvx2<Bytes32>(f, r, radius);
+    } else if (ChannelsAreLowBytes(f) && f.bytesPerPixel == 3) {
+        BlurAvx2<Bytes24>(f, r, radius);
     } else if (ChannelsAre555(f)) {
         BlurAvx2<Bits555>(f, r, radius);
     } else {
