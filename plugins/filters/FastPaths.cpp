@@ -1,6 +1,7 @@
 #include "FastPaths.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,18 @@ bool ChannelsAre555(const Frame& f) {
 }
 
 #define FAST_INLINE [[gnu::always_inline]] inline
+
+std::atomic<bool> g_bUseVectorExtensions{true};
+
+// Whether to take the roads compiled for AVX2.
+bool UseAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    return bAvx2 && g_bUseVectorExtensions.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
 
 // Applies op to the pixels [x0, x1) of a row of Word-sized pixels (or, for byte-wise
 // ops, to the bytes [x0, x1)).
@@ -91,8 +104,7 @@ void ForEachSpanPlain(const Frame& f, const Rect& r, bool bOutside, const Span& 
 template <class Span>
 void Run(const Frame& f, const Rect& r, bool bOutside, const Span& span) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) return ForEachSpanAvx2(f, r, bOutside, span);
+    if (UseAvx2()) return ForEachSpanAvx2(f, r, bOutside, span);
 #endif
     ForEachSpanPlain(f, r, bOutside, span);
 }
@@ -333,14 +345,14 @@ void RunPixelate(const BlockGrid& grid) {
     std::vector<uint64_t> sums(grid.columns.size() - 1);
     std::vector<uint32_t> colours(sums.size());
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) return PixelateBlocksAvx2<Layout>(grid, sums, colours);
+    if (UseAvx2()) return PixelateBlocksAvx2<Layout>(grid, sums, colours);
 #endif
     PixelateBlocksPlain<Layout>(grid, sums, colours);
 }
 
-// --- Box blur -----------------------------------------------------------------------------
-// The general code's two passes and roundings. The horizontal pass takes its running
+// --- Box blur, a pixel at a time ------------------------------------------------------------
+// The road for processors without AVX2 (the vector road follows below): the general
+// code's two passes and roundings. The horizontal pass takes its running
 // sums from prefix sums of the row (edge pixels repeated) with the three channels
 // spread over one 64-bit word, 21 bits apart: one addition per pixel for all three, and
 // a difference of two prefix sums holds each channel's window sum whole, as sums of
@@ -417,19 +429,6 @@ FAST_INLINE void BlurRect(const Frame& f, const Rect& r, int radius, BlurBuffers
             for (int x = 0; x < w; ++x) sum[x] += add[x] - remove[x];
         }
     }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-template <class Layout>
-__attribute__((target("avx2"))) void BlurRectAvx2(const Frame& f, const Rect& r, int radius,
-                                                  BlurBuffers& b) {
-    BlurRect<Layout>(f, r, radius, b);
-}
-#endif
-
-template <class Layout>
-void BlurRectPlain(const Frame& f, const Rect& r, int radius, BlurBuffers& b) {
-    BlurRect<Layout>(f, r, radius, b);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -754,8 +753,7 @@ void BlurAvx2(const Frame& f, const Rect& r, int radius) {
 
 // The vector blur when the processor and the frame's layout allow it.
 bool BlurVectors(const Frame& f, const Rect& r, int radius) {
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (!bAvx2 || radius < 1 || radius > 32) return false;
+    if (!UseAvx2() || radius < 1 || radius > 32) return false;
     if (ChannelsAreLowBytes(f) && f.bytesPerPixel == 4) {
         BlurAvx2<Bytes32>(f, r, radius);
     } else if (ChannelsAreLowBytes(f) && f.bytesPerPixel == 3) {
@@ -779,11 +777,7 @@ void RunBlur(const Frame& f, const Rect& r, int radius) {
     b.planes.resize(w * static_cast<std::size_t>(r.Height()) * 3);
     b.prefix.resize(padded + 1);
     b.column.resize(w * 3);
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    if (bAvx2) return BlurRectAvx2<Layout>(f, r, radius, b);
-#endif
-    BlurRectPlain<Layout>(f, r, radius, b);
+    BlurRect<Layout>(f, r, radius, b);
 }
 
 bool HasMasks(const Frame& f, int bytes, uint32_t red, uint32_t green, uint32_t blue) {
@@ -832,6 +826,8 @@ bool WithProgramLayout(const Frame& f, Work&& work) {
 }
 
 }  // namespace
+
+void UseVectorExtensions(bool bUse) { g_bUseVectorExtensions.store(bUse, std::memory_order_relaxed); }
 
 bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k) {
     return MapByLayout(f, r, bOutside, Scale32{k}, ScaleByte{k}, Scale555{static_cast<uint16_t>(k)});

@@ -10,6 +10,11 @@
 
 namespace filters::fast {
 
+// Whether the roads compiled for the processor's vector extensions (AVX2) may be taken
+// where it has them: yes unless turned off, as the tests do to check the roads other
+// processors take.
+void UseVectorExtensions(bool bUse);
+
 // Every channel times k / 256 (k < 256), inside or outside r (r clipped).
 bool ScaleChannels(const Frame& f, const Rect& r, bool bOutside, uint32_t k);
 // Every channel k / 256 of the way towards full intensity, inside r.

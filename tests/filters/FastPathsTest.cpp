@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Effects.h"
+#include "FastPaths.h"
 #include "TestFrame.h"
 
 namespace {
@@ -14,7 +15,7 @@ using EffectFn = void (*)(const filters::Frame&, const filters::Hotspot&);
 // must give the general code's pixels, bits outside the channels included. Widths
 // that are no multiple of a vector's pixels and hotspots cut by the frame's edges
 // exercise the loops' ends.
-TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) {
+void ExpectTheGeneralCodesPixels() {
     struct Effect {
         const char* name;
         EffectFn fast, general;
@@ -62,6 +63,16 @@ TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) {
             }
         }
     }
+}
+
+TEST(FastPathsTest, SamePixelsAsTheGeneralCodeAtEveryDepth) { ExpectTheGeneralCodesPixels(); }
+
+// The roads taken by processors without AVX2 (on one that has it, the vector roads are
+// turned off).
+TEST(FastPathsTest, SamePixelsWithoutVectorExtensions) {
+    filters::fast::UseVectorExtensions(false);
+    ExpectTheGeneralCodesPixels();
+    filters::fast::UseVectorExtensions(true);
 }
 
 }  // namespace
