@@ -14,7 +14,8 @@ using EffectFn = void (*)(const filters::Frame&, const filters::Hotspot&);
 // Every layout the effects accept, every effect with a faster road: the faster road
 // must give the general code's pixels, bits outside the channels included. Widths
 // that are no multiple of a vector's pixels and hotspots cut by the frame's edges
-// exercise the loops' ends.
+// exercise the loops' ends; a blur of radius 8 over the whole frame goes round the ring
+// of rows between its two passes.
 void ExpectTheGeneralCodesPixels() {
     struct Effect {
         const char* name;
@@ -29,7 +30,7 @@ void ExpectTheGeneralCodesPixels() {
     };
     const filters::Hotspot hotspots[] = {
         {5, 3, 61, 30}, {-9, -4, 20, 12}, {40, 20, 200, 200}, {0, 0, 67, 41}, {30, 30, 30, 35},
-        {62, 36, 67, 41}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {62, 36, 67, 41}, {-50, -50, 117, 91}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
     };
     const int w = 67, h = 41;
     for (const TestFormat& format : kFormats) {
