@@ -1,10 +1,11 @@
 #include "platform/Surface.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "platform/BilinearScale.h"
 
 namespace {
 
@@ -58,6 +59,14 @@ QImage Surface::Image() {
 
 void Surface::StretchFrom(const Surface& source, const QRect& target, bool bSmooth) {
     if (source.m_nWidth == 0 || source.m_nHeight == 0 || target.isEmpty()) return;
+    // The composition's case, every frame: our own scaler gives Qt's pixels on the
+    // calling thread, without the painter's set-up and its waits on worker threads.
+    if (bSmooth && source.m_format.nBitCount == 32 && m_format.nBitCount == 32 &&
+        target == QRect(0, 0, m_nWidth, m_nHeight)) {
+        ScaleBilinear({source.m_pixels.data(), source.m_nWidth, source.m_nHeight, source.m_nPitch},
+                      m_pixels.data(), m_nWidth, m_nHeight, m_nPitch);
+        return;
+    }
     QImage from(source.m_pixels.data(), source.m_nWidth, source.m_nHeight, source.m_nPitch,
                 QtFormatOf(source.m_format));
     QImage to = Image();
@@ -67,7 +76,8 @@ void Surface::StretchFrom(const Surface& source, const QRect& target, bool bSmoo
     painter.drawImage(target, from);
 }
 
-void Surface::CopyKeyed(const Surface& source, const QRect& sourceRect, int x, int y, uint32_t key) {
+void Surface::CopyKeyed(const Surface& source, const QRect& sourceRect, int x, int y,
+                        uint32_t key) {
     QRect clipped = sourceRect & QRect(0, 0, source.m_nWidth, source.m_nHeight);
     for (int row = clipped.top(); row <= clipped.bottom(); ++row) {
         int ty = y + row - sourceRect.top();
