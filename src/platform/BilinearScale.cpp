@@ -219,17 +219,20 @@ __attribute__((target("avx2"))) void MixAlongRowAvx2(const uint8_t* row, const S
 
 __attribute__((target("avx2"))) void SumRowsCoarseAvx2(const uint8_t* top, const uint8_t* bottom,
                                                        int weight, int bytes, uint16_t* out) {
-    const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(16 - weight));
-    const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(weight));
+    // Weights of 16ths fit in signed bytes: each channel beside the one below it,
+    // multiplied and summed in one step.
+    const __m256i weights = _mm256_set1_epi16(static_cast<short>((weight << 8) | (16 - weight)));
     int i = 0;
-    for (; i + 16 <= bytes; i += 16) {
-        const __m256i a =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)));
-        const __m256i b =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)));
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        // Bytes 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights);
+        const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_add_epi16(_mm256_mullo_epi16(a, topWeight),
-                                             _mm256_mullo_epi16(b, bottomWeight)));
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
     }
     SumRowsCoarsePlain(top + i, bottom + i, weight, bytes - i, out + i);
 }
@@ -288,8 +291,16 @@ struct ScaleTables {
     std::vector<int> weightPairs;  // (256 - w) | w << 16, or in 16ths for the coarse run
     std::vector<uint8_t> mixedRow;
     std::vector<uint16_t> rowSums;
+    int nSourceWidth = 0, nSourceHeight = 0, nWidth = 0, nHeight = 0;  // what they are for
 
     void Plan(const PictureBytes& source, int width, int height) {
+        if (source.nWidth == nSourceWidth && source.nHeight == nSourceHeight && width == nWidth &&
+            height == nHeight)
+            return;
+        nSourceWidth = source.nWidth;
+        nSourceHeight = source.nHeight;
+        nWidth = width;
+        nHeight = height;
         PlanColumns(source.nWidth, width, columns);
         PlanRows(source.nHeight, height, rows);
         firsts.resize(columns.samples.size());
@@ -356,20 +367,9 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
             continue;
         }
 
-        // The 8-bit pixels around and between the coarse runs, then the runs.
-        int x = 0;
-        for (size_t run = 0; run <= columns.coarseRuns.size(); ++run) {
-            const int fineEnd =
-                run < columns.coarseRuns.size() ? columns.coarseRuns[run].nBegin : width;
-            for (; x < fineEnd; ++x) {
-                MixPixel(top, bottom, source.nWidth, columns.samples[static_cast<size_t>(x)],
-                         row.nWeight, out + static_cast<size_t>(x) * 4);
-            }
-            if (run < columns.coarseRuns.size()) x = columns.coarseRuns[run].nEnd;
-        }
-        if (columns.coarseRuns.empty()) continue;
+        // The coarse runs, then the rest.
         uint16_t* sums = tables.rowSums.data();
-        if (bNewRow) {
+        if (bNewRow && !columns.coarseRuns.empty()) {
             const int rowWeight = Coarse(row.nWeight);
 #if defined(__x86_64__) || defined(__i386__)
             if (bVector) SumRowsCoarseAvx2(top, bottom, rowWeight, rowBytes, sums);
@@ -388,6 +388,17 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
             if (!bVector)
                 MixAlongRowCoarsePlain(sums, columns.samples.data() + begin, count,
                                        out + begin * 4);
+        }
+        // The 8-bit pixels around and between the coarse runs, from rows now in the cache.
+        int x = 0;
+        for (size_t run = 0; run <= columns.coarseRuns.size(); ++run) {
+            const int fineEnd =
+                run < columns.coarseRuns.size() ? columns.coarseRuns[run].nBegin : width;
+            for (; x < fineEnd; ++x) {
+                MixPixel(top, bottom, source.nWidth, columns.samples[static_cast<size_t>(x)],
+                         row.nWeight, out + static_cast<size_t>(x) * 4);
+            }
+            if (run < columns.coarseRuns.size()) x = columns.coarseRuns[run].nEnd;
         }
     }
 }
