@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
-// Smooth scaling of 32-bit pictures (four bytes a pixel, each byte a channel), the way
-// Qt's raster engine draws a picture scaled with smooth transformation: the centre of
-// each target pixel is mapped into the source in 16.16 fixed point (Qt's own
-// arithmetic, so the same sample points), and the four neighbouring pixels are mixed
-// with 8-bit weights, first down each column, then along the row, each step truncated.
-// Neighbours past an edge are the edge pixel. For scale factors up to 2 these are Qt's
-// pixels exactly; past 2 Qt mixes with coarser weights in places and differs by a few
-// levels, where this keeps the 8-bit weights.
+// Smooth scaling of 32-bit pictures (four bytes a pixel, each byte a channel) to the
+// very pixels Qt's raster engine draws for a picture scaled with smooth transformation
+// on a processor with AVX2: the same fixed-point sample points, 8-bit weights mixed down
+// each column first and then along the row, each step truncated, and, where a row
+// shrinks to less than half, the painter's middle run of 4-bit weights. Neighbours past
+// an edge are the edge pixel.
 struct PictureBytes {
     const uint8_t* pBits;
     int nWidth;
