@@ -121,22 +121,22 @@ void MixAlongRowPlain(const uint8_t* row, const Sample* samples, int width, uint
     }
 }
 
-// 4-bit weights: the column sums kept whole (at most 255 * 16) and the row's sum of
-// them divided by 256 once.
-void SumRowsCoarsePlain(const uint8_t* top, const uint8_t* bottom, int weight, int bytes,
-                        uint16_t* out) {
-    for (int i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint16_t>(top[i] * (16 - weight) + bottom[i] * weight);
-}
-
-void MixAlongRowCoarsePlain(const uint16_t* sums, const Sample* samples, int width, uint8_t* out) {
+// 4-bit weights: the sums are kept whole (at most 255 * 16 along a row, 255 * 256 for the
+// four pixels) and divided by 256 once, so the order of the two steps makes no
+// difference; along the row first lets a source row's sums serve two target rows.
+void SumAlongRowCoarsePlain(const uint8_t* row, const Sample* samples, int width, uint16_t* out) {
     for (int x = 0; x < width; ++x) {
-        const uint16_t* pair = sums + static_cast<size_t>(samples[x].nFirst) * 4;
+        const uint8_t* pair = row + static_cast<size_t>(samples[x].nFirst) * 4;
         const int weight = Coarse(samples[x].nWeight);
         for (int c = 0; c < 4; ++c)
-            out[x * 4 + c] =
-                static_cast<uint8_t>((pair[c] * (16 - weight) + pair[c + 4] * weight) >> 8);
+            out[x * 4 + c] = static_cast<uint16_t>(pair[c] * (16 - weight) + pair[c + 4] * weight);
     }
+}
+
+void MixRowSumsCoarsePlain(const uint16_t* top, const uint16_t* bottom, int weight, int count,
+                           uint8_t* out) {
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>((top[i] * (16 - weight) + bottom[i] * weight) >> 8);
 }
 
 // The 8-bit mix of one target pixel straight from the two source rows.
@@ -217,63 +217,56 @@ __attribute__((target("avx2"))) void MixAlongRowAvx2(const uint8_t* row, const S
     MixAlongRowPlain(row, samples + x, width - x, out + static_cast<size_t>(x) * 4);
 }
 
-__attribute__((target("avx2"))) void SumRowsCoarseAvx2(const uint8_t* top, const uint8_t* bottom,
-                                                       int weight, int bytes, uint16_t* out) {
-    // Weights of 16ths fit in signed bytes: each channel beside the one below it,
-    // multiplied and summed in one step.
-    const __m256i weights = _mm256_set1_epi16(static_cast<short>((weight << 8) | (16 - weight)));
-    int i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
-        // Bytes 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights);
-        const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 16),
-                            _mm256_permute2x128_si256(low, high, 0x31));
-    }
-    SumRowsCoarsePlain(top + i, bottom + i, weight, bytes - i, out + i);
-}
-
-// Two target pixels, one in each half: the pair of column sums each starts on, each
-// channel beside its neighbour's, multiplied by the weight pair and summed.
-__attribute__((target("avx2"))) inline __m256i MixTwoCoarseAvx2(const uint16_t* sums,
-                                                                const int* firsts,
-                                                                const int* weightPairs) {
-    const __m256i pairs = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(sums + static_cast<size_t>(firsts[0]) * 4))),
-        _mm_loadu_si128(
-            reinterpret_cast<const __m128i*>(sums + static_cast<size_t>(firsts[1]) * 4)),
-        1);
-    const __m256i interleaved = _mm256_shuffle_epi8(
-        pairs, _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2,
-                                3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
-    const __m256i weights = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_set1_epi32(weightPairs[0])), _mm_set1_epi32(weightPairs[1]), 1);
-    return _mm256_srli_epi32(_mm256_madd_epi16(interleaved, weights), 8);
-}
-
-__attribute__((target("avx2"))) void MixAlongRowCoarseAvx2(const uint16_t* sums,
+// Four target pixels at a time: the pairs they start on, each channel beside its
+// neighbour's, times the pairs of weight bytes (16ths fit in signed bytes).
+__attribute__((target("avx2"))) void SumAlongRowCoarseAvx2(const uint8_t* row,
                                                            const Sample* samples, const int* firsts,
-                                                           const int* weightPairs, int width,
-                                                           uint8_t* out) {
+                                                           const uint8_t* weightBytes, int width,
+                                                           uint16_t* out) {
+    const auto pair = [row, firsts](int i) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(row + static_cast<size_t>(firsts[i]) * 4));
+    };
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
+                         7, 8, 12, 9, 13, 10, 14, 11, 15);
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        // Channels of pixels 0, 2 | 1, 3 and 4, 6 | 5, 7; bytes 0, 2, 4, 6 | 1, 3, 5, 7.
-        const __m256i low =
-            _mm256_packus_epi32(MixTwoCoarseAvx2(sums, firsts + x, weightPairs + x),
-                                MixTwoCoarseAvx2(sums, firsts + x + 2, weightPairs + x + 2));
-        const __m256i high =
-            _mm256_packus_epi32(MixTwoCoarseAvx2(sums, firsts + x + 4, weightPairs + x + 4),
-                                MixTwoCoarseAvx2(sums, firsts + x + 6, weightPairs + x + 6));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(
-            _mm256_packus_epi16(low, high), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(x) * 4), bytes);
+    for (; x + 4 <= width; x += 4) {
+        const __m256i pairs = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi64(pair(x), pair(x + 1))),
+            _mm_unpacklo_epi64(pair(x + 2), pair(x + 3)), 1);
+        const __m256i weights = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(weightBytes + static_cast<size_t>(x) * 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(x) * 4),
+                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(pairs, interleave), weights));
     }
-    MixAlongRowCoarsePlain(sums, samples + x, width - x, out + static_cast<size_t>(x) * 4);
+    SumAlongRowCoarsePlain(row, samples + x, width - x, out + static_cast<size_t>(x) * 4);
+}
+
+__attribute__((target("avx2"))) inline __m256i MixSixteenSumsAvx2(const uint16_t* top,
+                                                                  const uint16_t* bottom,
+                                                                  __m256i topWeight,
+                                                                  __m256i bottomWeight) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, topWeight), _mm256_mullo_epi16(b, bottomWeight)), 8);
+}
+
+__attribute__((target("avx2"))) void MixRowSumsCoarseAvx2(const uint16_t* top,
+                                                          const uint16_t* bottom, int weight,
+                                                          int count, uint8_t* out) {
+    const __m256i topWeight = _mm256_set1_epi16(static_cast<short>(16 - weight));
+    const __m256i bottomWeight = _mm256_set1_epi16(static_cast<short>(weight));
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i low = MixSixteenSumsAvx2(top + i, bottom + i, topWeight, bottomWeight);
+        const __m256i high =
+            MixSixteenSumsAvx2(top + i + 16, bottom + i + 16, topWeight, bottomWeight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8));
+    }
+    MixRowSumsCoarsePlain(top + i, bottom + i, weight, count - i, out + i);
 }
 
 bool HasAvx2() {
@@ -282,15 +275,22 @@ bool HasAvx2() {
 }
 #endif
 
+// A source row's 4-bit sums along the row at the coarse runs' target columns.
+struct CoarseRowSums {
+    int nRow = -1;
+    std::vector<uint16_t> sums;  // four per target column
+};
+
 // The tables of one scaling, kept between calls on a thread: the same sizes come frame
 // after frame.
 struct ScaleTables {
     ColumnPlan columns;
     std::vector<Sample> rows;
     std::vector<int> firsts;
-    std::vector<int> weightPairs;  // (256 - w) | w << 16, or in 16ths for the coarse run
+    std::vector<int> weightPairs;      // (256 - w) | w << 16
+    std::vector<uint8_t> weightBytes;  // 16 - w, w four times over, in the coarse runs
     std::vector<uint8_t> mixedRow;
-    std::vector<uint16_t> rowSums;
+    CoarseRowSums coarseRows[2];
     int nSourceWidth = 0, nSourceHeight = 0, nWidth = 0, nHeight = 0;  // what they are for
 
     void Plan(const PictureBytes& source, int width, int height) {
@@ -305,6 +305,7 @@ struct ScaleTables {
         PlanRows(source.nHeight, height, rows);
         firsts.resize(columns.samples.size());
         weightPairs.resize(columns.samples.size());
+        weightBytes.assign(columns.samples.size() * 8, 0);
         for (size_t i = 0; i < columns.samples.size(); ++i) {
             const int weight = columns.samples[i].nWeight;
             firsts[i] = columns.samples[i].nFirst;
@@ -313,12 +314,17 @@ struct ScaleTables {
         for (const ColumnRun& run : columns.coarseRuns) {
             for (int i = run.nBegin; i < run.nEnd; ++i) {
                 const int weight = Coarse(columns.samples[static_cast<size_t>(i)].nWeight);
-                weightPairs[static_cast<size_t>(i)] = (16 - weight) | (weight << 16);
+                for (int c = 0; c < 4; ++c) {
+                    weightBytes[static_cast<size_t>(i) * 8 + c * 2] =
+                        static_cast<uint8_t>(16 - weight);
+                    weightBytes[static_cast<size_t>(i) * 8 + c * 2 + 1] =
+                        static_cast<uint8_t>(weight);
+                }
             }
         }
         // One pixel more than the row: the last pixel again, for a pair that starts on it.
         mixedRow.resize(static_cast<size_t>(source.nWidth + 1) * 4);
-        rowSums.resize(static_cast<size_t>(source.nWidth + 1) * 4);
+        for (CoarseRowSums& sums : coarseRows) sums.sums.resize(static_cast<size_t>(width) * 4);
     }
 };
 
@@ -339,24 +345,50 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
 #if !defined(__x86_64__) && !defined(__i386__)
     bVector = false;
 #endif
+    auto sourceRow = [&source](int y) {
+        return source.pBits + static_cast<size_t>(y) * source.nPitch;
+    };
+    // The sums of a source row from this picture, kept for the next target row too;
+    // keep is the row whose sums must stay.
+    for (CoarseRowSums& sums : tables.coarseRows) sums.nRow = -1;
+    auto coarseSumsOf = [&](int y, int keep) -> const uint16_t* {
+        for (CoarseRowSums& sums : tables.coarseRows)
+            if (sums.nRow == y) return sums.sums.data();
+        CoarseRowSums& sums = tables.coarseRows[tables.coarseRows[0].nRow == keep ? 1 : 0];
+        sums.nRow = y;
+        for (const ColumnRun& run : columns.coarseRuns) {
+            const auto begin = static_cast<size_t>(run.nBegin);
+            const int count = run.nEnd - run.nBegin;
+            uint16_t* out = sums.sums.data() + begin * 4;
+#if defined(__x86_64__) || defined(__i386__)
+            if (bVector)
+                SumAlongRowCoarseAvx2(sourceRow(y), columns.samples.data() + begin,
+                                      tables.firsts.data() + begin,
+                                      tables.weightBytes.data() + begin * 8, count, out);
+#endif
+            if (!bVector)
+                SumAlongRowCoarsePlain(sourceRow(y), columns.samples.data() + begin, count, out);
+        }
+        return sums.sums.data();
+    };
 
     Sample mixed{-1, -1};  // the source rows and weight the row buffer holds
     for (int y = 0; y < height; ++y) {
         const Sample& row = tables.rows[static_cast<size_t>(y)];
-        const uint8_t* top = source.pBits + static_cast<size_t>(row.nFirst) * source.nPitch;
-        const uint8_t* bottom = row.nFirst + 1 < source.nHeight ? top + source.nPitch : top;
+        const int bottomRow = std::min(row.nFirst + 1, source.nHeight - 1);
+        const uint8_t* top = sourceRow(row.nFirst);
+        const uint8_t* bottom = sourceRow(bottomRow);
         uint8_t* out = pTarget + static_cast<size_t>(y) * pitch;
-        const bool bNewRow = row.nFirst != mixed.nFirst || row.nWeight != mixed.nWeight;
-        mixed = row;
 
         if (!columns.bShrinkByMoreThanTwo) {
             uint8_t* mixedRow = tables.mixedRow.data();
-            if (bNewRow) {
+            if (row.nFirst != mixed.nFirst || row.nWeight != mixed.nWeight) {
 #if defined(__x86_64__) || defined(__i386__)
                 if (bVector) MixRowsAvx2(top, bottom, row.nWeight, rowBytes, mixedRow);
 #endif
                 if (!bVector) MixRowsPlain(top, bottom, row.nWeight, rowBytes, mixedRow);
                 std::memcpy(mixedRow + rowBytes, mixedRow + rowBytes - 4, 4);
+                mixed = row;
             }
 #if defined(__x86_64__) || defined(__i386__)
             if (bVector)
@@ -367,29 +399,23 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
             continue;
         }
 
-        // The coarse runs, then the rest.
-        uint16_t* sums = tables.rowSums.data();
-        if (bNewRow && !columns.coarseRuns.empty()) {
+        if (!columns.coarseRuns.empty()) {
+            const uint16_t* topSums = coarseSumsOf(row.nFirst, bottomRow);
+            const uint16_t* bottomSums = coarseSumsOf(bottomRow, row.nFirst);
             const int rowWeight = Coarse(row.nWeight);
+            for (const ColumnRun& run : columns.coarseRuns) {
+                const auto at = static_cast<size_t>(run.nBegin) * 4;
+                const int count = (run.nEnd - run.nBegin) * 4;
 #if defined(__x86_64__) || defined(__i386__)
-            if (bVector) SumRowsCoarseAvx2(top, bottom, rowWeight, rowBytes, sums);
+                if (bVector)
+                    MixRowSumsCoarseAvx2(topSums + at, bottomSums + at, rowWeight, count, out + at);
 #endif
-            if (!bVector) SumRowsCoarsePlain(top, bottom, rowWeight, rowBytes, sums);
+                if (!bVector)
+                    MixRowSumsCoarsePlain(topSums + at, bottomSums + at, rowWeight, count,
+                                          out + at);
+            }
         }
-        for (const ColumnRun& run : columns.coarseRuns) {
-            const auto begin = static_cast<size_t>(run.nBegin);
-            const int count = run.nEnd - run.nBegin;
-#if defined(__x86_64__) || defined(__i386__)
-            if (bVector)
-                MixAlongRowCoarseAvx2(sums, columns.samples.data() + begin,
-                                      tables.firsts.data() + begin,
-                                      tables.weightPairs.data() + begin, count, out + begin * 4);
-#endif
-            if (!bVector)
-                MixAlongRowCoarsePlain(sums, columns.samples.data() + begin, count,
-                                       out + begin * 4);
-        }
-        // The 8-bit pixels around and between the coarse runs, from rows now in the cache.
+        // The 8-bit pixels around and between the coarse runs.
         int x = 0;
         for (size_t run = 0; run <= columns.coarseRuns.size(); ++run) {
             const int fineEnd =
