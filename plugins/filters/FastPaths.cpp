@@ -4,7 +4,6 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -434,26 +433,30 @@ FAST_INLINE void BlurRect(const Frame& f, const Rect& r, int radius, BlurBuffers
 #if defined(__x86_64__) || defined(__i386__)
 // --- Box blur, a vector of pixels at a time (AVX2) ------------------------------------------
 // For 32-bit and 24-bit frames whose channels are bytes 0 to 2, eight pixels to a
-// vector, and for 5-5-5 frames, sixteen. A vector of pixels is split into parts that hold one channel
-// value (or byte) in each 16-bit lane: a window of at most 65 values sums to less than
-// 2^16, lanes add and subtract modulo 2^16 without carrying into each other, and
-// BoxDivisor divides a sum exactly in one 16-bit multiplication. The horizontal pass
-// turns bands of rows on their side, so that its running sums also move a whole vector
-// at a time; the vertical pass keeps a running sum for every lane of a row.
+// vector, and for 5-5-5 frames, sixteen. A vector of pixels is split into parts that
+// hold one channel value (or byte) in each 16-bit lane: a window of at most 65 values
+// sums to less than 2^16, lanes add and subtract modulo 2^16 without carrying into each
+// other, and BoxDivisor divides a sum exactly in one 16-bit multiplication. The
+// horizontal pass turns bands of rows on their side, so that its running sums also move
+// a whole vector at a time; the vertical pass keeps a running sum for every lane of a
+// row.
 
 #define AVX2_FN __attribute__((target("avx2")))
 
 // floor(sum / taps) as ((sum * multiplier) >> 16) >> shift, for odd taps from 3 to 65
-// and sums up to 255 * taps: with 2^shift < taps < 2^(shift + 1) the multiplier
-// ceil(2^(16 + shift) / taps) fits in 16 bits and exceeds 2^(16 + shift) / taps by less
-// than 2^(shift + 1) / taps, too little to carry a quotient past the next integer.
+// and sums up to 255 * taps. With 2^shift < taps < 2^(shift + 1), the multiplier
+// ceil(2^(16 + shift) / taps) fits in 16 bits, and multiplier * taps exceeds
+// 2^(16 + shift) by some e < taps. The quotient then comes out sum * e / 2^(16 + shift)
+// / taps above sum / taps, and sum * e < 16575 * 2^(shift + 1) < 2^(16 + shift): less
+// than 1 / taps, which never carries a quotient to the next integer.
 struct BoxDivisor {
     int shift;
     uint16_t multiplier;
     explicit BoxDivisor(int taps)
         : shift(std::bit_width(static_cast<unsigned>(taps)) - 1),
-          multiplier(static_cast<uint16_t>(((uint32_t{1} << (16 + shift)) + static_cast<uint32_t>(taps) - 1) /
-                                           static_cast<uint32_t>(taps))) {}
+          multiplier(static_cast<uint16_t>(
+              ((uint32_t{1} << (16 + shift)) + static_cast<uint32_t>(taps) - 1) /
+              static_cast<uint32_t>(taps))) {}
 };
 
 struct VectorDivisor {
@@ -471,7 +474,9 @@ struct VectorDivisor {
 AVX2_FN inline __m256i LoadVector(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
-AVX2_FN inline void StoreVector(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+AVX2_FN inline void StoreVector(void* p, __m256i v) {
+    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+}
 
 // Rows of eight 32-bit values become columns and columns rows.
 AVX2_FN inline void Transpose(__m256i (&v)[8]) {
@@ -524,7 +529,8 @@ struct Bytes32 {
     AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
     // Byte 3 of the frame's pixels stays as it is.
     AVX2_FN static void Store(uint8_t* p, __m256i v) {
-        StoreVector(p, _mm256_blendv_epi8(v, LoadVector(p), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+        StoreVector(p, _mm256_blendv_epi8(v, LoadVector(p),
+                                          _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
     }
     AVX2_FN static void Split(__m256i v, __m256i (&parts)[kParts]) {
         parts[0] = _mm256_and_si256(v, _mm256_set1_epi16(0xFF));
@@ -540,16 +546,19 @@ struct Bytes32 {
 struct Bytes24 : Bytes32 {
     static constexpr int kBytes = 3;
     AVX2_FN static __m256i Load(const uint8_t* p) {
-        const __m256i bytes = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
+        const __m256i bytes =
+            _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
         // Pixels 0-3 are bytes 0-11 of the low half, pixels 4-7 bytes 4-15 of the high half.
-        const __m256i widen = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
-                                               4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+        const __m256i widen =
+            _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                             4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
         return _mm256_shuffle_epi8(bytes, widen);
     }
     AVX2_FN static void Store(uint8_t* p, __m256i v) {
-        const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
-                                                0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i narrow =
+            _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
         const __m256i packed = _mm256_shuffle_epi8(v, narrow);
         const __m128i high = _mm256_extracti128_si256(packed, 1);
         // Bytes 12-15 of the first store are pixel 4's, which the second store writes.
@@ -566,7 +575,8 @@ struct Bits555 {
     AVX2_FN static __m256i Load(const uint8_t* p) { return LoadVector(p); }
     // Bit 15 of the frame's pixels stays as it is.
     AVX2_FN static void Store(uint8_t* p, __m256i v) {
-        const __m256i kept = _mm256_and_si256(LoadVector(p), _mm256_set1_epi16(static_cast<short>(0x8000)));
+        const __m256i kept =
+            _mm256_and_si256(LoadVector(p), _mm256_set1_epi16(static_cast<short>(0x8000)));
         StoreVector(p, _mm256_or_si256(v, kept));
     }
     AVX2_FN static void Split(__m256i v, __m256i (&parts)[kParts]) {
@@ -628,9 +638,9 @@ struct VectorBlur {
     VectorDivisor divisor;
     std::size_t rowBytes;  // of a row of the ring, whole vectors
     int ringRows;
-    uint8_t* ring;         // rows after the horizontal pass, as the vectors hold them
-    uint8_t* band;         // a band of rows on its side, one column of it per vector
-    uint16_t* sums;        // the vertical running sums, the parts of every vector of a row
+    uint8_t* ring;   // rows after the horizontal pass, as the vectors hold them
+    uint8_t* band;   // a band of rows on its side, one column of it per vector
+    uint16_t* sums;  // the vertical running sums, the parts of every vector of a row
 
     // Row y of the horizontal means, edge rows repeated beyond the rectangle.
     uint8_t* Means(int y) const {
@@ -672,7 +682,8 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
     for (int i = b.radius + w; i < columns; ++i) StoreVector(column(i), last);
 
     __m256i sums[Pixels::kParts] = {};
-    for (int i = 0; i < taps; ++i) Slide<Pixels>(sums, LoadVector(column(i)), _mm256_setzero_si256());
+    for (int i = 0; i < taps; ++i)
+        Slide<Pixels>(sums, LoadVector(column(i)), _mm256_setzero_si256());
     for (int x = 0; x < w; x += P) {
         __m256i out[P];
         for (int j = 0; j < P; ++j) {
@@ -708,7 +719,8 @@ template <class Pixels>
 AVX2_FN void WriteRow(const VectorBlur& b, int y) {
     constexpr int K = Pixels::kParts, P = Pixels::kPixels;
     const int w = b.r.Width(), vectors = static_cast<int>(b.rowBytes / 32);
-    uint8_t* const out = b.pFrame->Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
+    uint8_t* const out =
+        b.pFrame->Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
     const uint8_t* const add = b.Means(y + b.radius + 1);
     const uint8_t* const remove = b.Means(y - b.radius);
     const VectorDivisor divisor = b.divisor;
@@ -716,8 +728,8 @@ AVX2_FN void WriteRow(const VectorBlur& b, int y) {
     for (int c = 0; c < vectors; ++c) {
         __m256i s[K];
         for (int i = 0; i < K; ++i) s[i] = LoadVector(sums + (c * K + i) * 16);
-        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * P * Pixels::kBytes, std::min(P, w - c * P),
-                          Means<Pixels>(divisor, s));
+        StoreSome<Pixels>(out + static_cast<std::ptrdiff_t>(c) * P * Pixels::kBytes,
+                          std::min(P, w - c * P), Means<Pixels>(divisor, s));
         Slide<Pixels>(s, LoadVector(add + c * 32), LoadVector(remove + c * 32));
         for (int i = 0; i < K; ++i) StoreVector(sums + (c * K + i) * 16, s[i]);
     }
@@ -745,9 +757,10 @@ void BlurAvx2(const Frame& f, const Rect& r, int radius) {
     std::vector<uint8_t> ring(vectors * 32 * static_cast<std::size_t>(ringRows));
     std::vector<uint8_t> band((vectors * P + 2 * static_cast<std::size_t>(radius) + 1) * 32);
     std::vector<uint16_t> sums(vectors * Pixels::kParts * 16);
-    const VectorBlur b{&f,          r,           radius,      VectorDivisor(BoxDivisor(2 * radius + 1)),
-                       vectors * 32, ringRows,   ring.data(), band.data(),
-                       sums.data()};
+    const VectorBlur b{
+        &f,           r,        radius,      VectorDivisor(BoxDivisor(2 * radius + 1)),
+        vectors * 32, ringRows, ring.data(), band.data(),
+        sums.data()};
     BlurBands<Pixels>(b);
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "Effects.h"
 #include "FastPaths.h"
@@ -28,10 +29,15 @@ void ExpectTheGeneralCodesPixels() {
         {"Greyscale outside", filters::GreyscaleOutside, filters::generic::GreyscaleOutside},
         {"Brighten", filters::Brighten, filters::generic::Brighten},
     };
-    const filters::Hotspot hotspots[] = {
-        {5, 3, 61, 30}, {-9, -4, 20, 12}, {40, 20, 200, 200}, {0, 0, 67, 41}, {30, 30, 30, 35},
-        {62, 36, 67, 41}, {-50, -50, 117, 91}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+    std::vector<filters::Hotspot> hotspots = {
+        {5, 3, 61, 30},      {-9, -4, 20, 12},
+        {40, 20, 200, 200},  {0, 0, 67, 41},
+        {30, 30, 30, 35},    {62, 36, 67, 41},
+        {-50, -50, 117, 91}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
     };
+    // A blur of every radius, a sixteenth of the hotspot's shorter side.
+    for (int radius = 1; radius <= 32; ++radius)
+        hotspots.push_back({0, 0, 16 * radius, 16 * radius});
     const int w = 67, h = 41;
     for (const TestFormat& format : kFormats) {
         for (bool bBottomUp : {false, true}) {
