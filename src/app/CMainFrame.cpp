@@ -15,7 +15,7 @@
 namespace {
 
 // The buttons that make sense only with a video.
-constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause,  cmd::kRecord,
+constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause, cmd::kRecord,
                                  cmd::kTrack,     cmd::kGoMarkOut, cmd::kSetMarkOut};
 
 }  // namespace
@@ -274,6 +274,8 @@ void CMainFrame::UpdateCommandUI() {
         action->setEnabled(bEnabled);
         if (IsCheckedByUpdate(id)) action->setChecked(update.bChecked);
         if (update.text) action->setText(QString::fromStdString(*update.text));
+        if (update.toolTip && action == ToolbarAction(id))
+            action->setToolTip(QString::fromStdString(*update.toolTip));
     }
 }
 
