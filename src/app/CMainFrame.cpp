@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <cstdio>
 #include <utility>
 
@@ -287,7 +288,11 @@ void CMainFrame::MovePaneFocus(int direction) {
         if (pane->isAncestorOf(focusWidget()) || pane == focusWidget()) current = i;
     }
     int count = m_pSplitter->count();
-    m_pSplitter->widget((current + direction + count) % count)->setFocus(Qt::OtherFocusReason);
+    QWidget* next = m_pSplitter->widget((current + direction + count) % count);
+    // A tabbed pane's own focus is its tab bar: the page shown is what the keys are for.
+    if (auto* tabs = qobject_cast<QTabWidget*>(next); tabs && tabs->currentWidget())
+        next = tabs->currentWidget();
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
