@@ -87,6 +87,33 @@ TEST(HpvTextStreamTest, LinesAreCutAt1023CharactersWithTheLineFeed) {
                                                     c.substr(1023, 1023), c.substr(2046)}));
 }
 
+// A carriage return that ends the part of a line read so far, at the length limit or
+// at a chunk's end, is dropped or kept by the byte after it, as anywhere else.
+TEST(HpvTextStreamTest, CarriageReturnsAtTheLengthLimitFollowTheByteAfterThem) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::string a(1022, 'a');
+    const std::string b(1023, 'b');
+    const std::vector<Case> cases = {
+        {a + "\r\nz", {a, "z"}},
+        {a + "\n\rz", {a, "z"}},
+        {a + "\rz\n", {a + "\r", "z"}},
+        {a + "\r", {a + "\r"}},
+        {b + "\r\nz", {b, "", "z"}},
+        {b + "\n\r\r\nz", {b, "", "", "z"}},
+        {"a\n\r\r\nb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 1022u, 1023u, 1024u, 65536u}) {
+            const std::string tail = c.bytes.substr(c.bytes.size() - std::min<std::size_t>(c.bytes.size(), 8));
+            SCOPED_TRACE(testing::PrintToString(tail) + " chunk " + std::to_string(chunk));
+            EXPECT_EQ(ReadAll(c.bytes, chunk).lines, c.lines);
+        }
+    }
+}
+
 // Numbers are read alike whether they end inside the buffer or run into its end.
 TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure) {
     for (std::size_t chunk : {1u, 2u, 3u, 5u, 7u, 65536u}) {
