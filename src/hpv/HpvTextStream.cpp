@@ -30,11 +30,12 @@ bool HpvTextStream::Fill() {
     m_nBase += static_cast<int64_t>(passed);
     m_nPos -= passed;
     m_nLen -= passed;
+    m_text[m_nLen] = '\0';
 
     if (m_bEndOfFile) return false;
     ssize_t count;
     do {
-        count = ::read(m_fd, m_text.data() + m_nLen, std::min(m_nChunk, m_text.size() - m_nLen));
+        count = ::read(m_fd, m_text.data() + m_nLen, std::min(m_nChunk, m_text.size() - 1 - m_nLen));
     } while (count < 0 && errno == EINTR);
     if (count < 0) m_bFailed = true;
     if (count <= 0) {
@@ -42,6 +43,7 @@ bool HpvTextStream::Fill() {
         return false;
     }
     m_nLen += static_cast<std::size_t>(count);
+    m_text[m_nLen] = '\0';
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
 
     // The text read ahead and not consumed yet (perhaps none), for a caller that reads
     // it in place; Skip consumes count characters of it. Its line ends are those of the
-    // file: a carriage return that is dropped may stand next to a line feed.
+    // file: a carriage return that is dropped may stand next to a line feed. A '\0'
+    // that is not part of it follows it, so that a scan for digits needs no bounds.
     std::string_view Buffered() const { return {m_text.data() + m_nPos, m_nLen - m_nPos}; }
     void Skip(std::size_t count) { m_nPos += count; }
 
@@ -81,7 +82,7 @@ private:
     bool m_bEndOfFile = false;
 
     std::size_t m_nChunk;      // bytes asked of each read
-    std::vector<char> m_text;  // the bytes of the file from offset m_nBase on
+    std::vector<char> m_text;  // the bytes of the file from offset m_nBase on, then '\0'
     std::size_t m_nPos = 0;    // next byte in m_text; the one before it is kept
     std::size_t m_nLen = 0;
     int64_t m_nBase = 0;

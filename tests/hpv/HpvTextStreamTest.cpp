@@ -170,6 +170,39 @@ TEST(HpvIntegerTest, EveryLengthAndEveryEndReadsAsDigitByDigit) {
     EXPECT_EQ(value, 5);
 }
 
+// Numbers longer than the 64 bits a sum can hold, leading zeros beyond them, the
+// limits of 32 bits and what may follow the digits.
+TEST(HpvIntegerTest, LongNumbersAndLeadingZerosReadAsTheirValue) {
+    struct Case {
+        std::string text;
+        int32_t value;
+        std::size_t length;  // characters of the number
+    };
+    const std::vector<Case> cases = {
+        {"0000000000000000000000000042,", 42, 28},
+        {"-0000000000000000000000000042x", -42, 29},
+        {"18446744073709551617,", INT32_MAX, 20},  // 2^64 + 1
+        {"-18446744073709551616 ", INT32_MIN, 21},
+        {"99999999999999999999999999999999\n", INT32_MAX, 32},
+        {"4294967296,", INT32_MAX, 10},
+        {"2147483647x", INT32_MAX, 10},
+        {"2147483648x", INT32_MAX, 10},
+        {"-2147483648\r", INT32_MIN, 11},
+        {"-2147483649\r", INT32_MIN, 11},
+        {"+000123456789,", 123456789, 13},
+        {"0,", 0, 1},
+        {"-0,", 0, 2},
+        {"7\xff", 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        int32_t value = 5;
+        const char* after = hpv::ParseInteger(c.text.data(), c.text.data() + c.text.size(), &value);
+        EXPECT_EQ(after - c.text.data(), static_cast<std::ptrdiff_t>(c.length));
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST(HpvTextStreamTest, AReadErrorIsNotTheEndOfTheFile) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
