@@ -40,17 +40,17 @@ inline const char* ParseInteger(const char* p, const char* end, int32_t* value) 
     bool bNegative = false;
     if (*p == '-' || *p == '+') bNegative = *p++ == '-';
     const char* digits = p;
-    uint64_t sum = 0;  // wraps only past 19 digits, and is then read again
+    uint32_t sum = 0;  // exact up to nine digits; longer numbers are summed again
     for (unsigned digit; (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p) sum = sum * 10 + digit;
     if (p == end) return end;
     if (p == digits) return start;
-    int64_t magnitude = static_cast<int64_t>(sum);
-    // Nine digits stay below the cap; longer numbers are summed again with it.
-    if (p - digits > 9) {
-        magnitude = 0;
+    if (p - digits <= 9) {
+        *value = bNegative ? -static_cast<int32_t>(sum) : static_cast<int32_t>(sum);
+    } else {
+        int64_t magnitude = 0;
         AccumulateDigits(digits, p, &magnitude);
+        *value = SaturatedValue(bNegative, magnitude);
     }
-    *value = SaturatedValue(bNegative, magnitude);
     return p;
 }
 
