@@ -643,7 +643,7 @@ struct VectorBlur {
     uint16_t* sums;  // the vertical running sums, the parts of every vector of a row
 
     // Row y of the horizontal means, edge rows repeated beyond the rectangle.
-    uint8_t* Means(int y) const {
+    uint8_t* MeansRow(int y) const {
         const int row = std::clamp(y, 0, r.Height() - 1) % ringRows;
         return ring + static_cast<std::size_t>(row) * rowBytes;
     }
@@ -666,7 +666,7 @@ AVX2_FN void MeansOfBand(const VectorBlur& b, int y0) {
     for (int i = 0; i < P; ++i) {
         rows[i] = f.Row(b.r.top + std::min(y0 + i, hgt - 1)) +
                   static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
-        means[i] = b.Means(y0 + i);
+        means[i] = b.MeansRow(y0 + i);
     }
     for (int x = 0; x < w; x += P) {
         const int n = std::min(P, w - x);
@@ -704,7 +704,7 @@ AVX2_FN void StartColumnSums(const VectorBlur& b) {
     const std::size_t vectors = b.rowBytes / 32;
     std::fill(sums, sums + vectors * K * 16, 0);
     for (int k = -b.radius; k <= b.radius; ++k) {
-        const uint8_t* means = b.Means(k);
+        const uint8_t* means = b.MeansRow(k);
         for (std::size_t c = 0; c < vectors; ++c) {
             __m256i s[K];
             for (int i = 0; i < K; ++i) s[i] = LoadVector(sums + (c * K + i) * 16);
@@ -721,8 +721,8 @@ AVX2_FN void WriteRow(const VectorBlur& b, int y) {
     const int w = b.r.Width(), vectors = static_cast<int>(b.rowBytes / 32);
     uint8_t* const out =
         b.pFrame->Row(b.r.top + y) + static_cast<std::ptrdiff_t>(b.r.left) * Pixels::kBytes;
-    const uint8_t* const add = b.Means(y + b.radius + 1);
-    const uint8_t* const remove = b.Means(y - b.radius);
+    const uint8_t* const add = b.MeansRow(y + b.radius + 1);
+    const uint8_t* const remove = b.MeansRow(y - b.radius);
     const VectorDivisor divisor = b.divisor;
     uint16_t* const sums = b.sums;
     for (int c = 0; c < vectors; ++c) {
