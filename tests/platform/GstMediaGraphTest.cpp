@@ -133,6 +133,20 @@ TEST_P(MediaGraphTest, SeeksToTheExactFrameWhilePaused) {
     }
 }
 
+TEST_P(MediaGraphTest, FirstSeeksAfterOpeningShowTheFrameTheyReport) {
+    // Right after opening, the decoder has seen only the start of the file: the times
+    // of its first pictures decide how every seek near the start is numbered.
+    for (int first : {3, 1, 2}) {
+        SCOPED_TRACE("first seek to " + std::to_string(first));
+        auto graph = OpenPaused();
+        for (int frame : {first, 1, 2, 3, 16, kFrames - 1, 0}) {
+            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf)) << frame;
+            EXPECT_EQ(NextPicture(*graph), frame);
+            EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf) << frame;
+        }
+    }
+}
+
 TEST_P(MediaGraphTest, TheEndShowsTheLastFrameAndBeyondIsRefused) {
     auto graph = OpenPaused();
     EXPECT_TRUE(graph->PutCurrentPosition(graph->GetDuration()));
@@ -267,7 +281,8 @@ TEST_P(MediaGraphTest, ReleasingWhilePlayingDoesNotHang) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MediaGraphTest,
-                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg),
+                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg,
+                                         Container::MpegProgram),
                          [](const testing::TestParamInfo<Container>& info) {
                              return std::string(ExtensionOf(info.param) + 1);
                          });
