@@ -10,7 +10,8 @@
 //    below);
 //  - the process's CPU time during playback against the CPU time of the plain
 //    GStreamer pipeline "filesrc ! decodebin ! videoconvert ! video/x-raw,format=BGRx !
-//    fakesink sync=true" playing the same file in the same process afterwards;
+//    fakesink sync=true" playing the same file in the same process afterwards (after a
+//    first plain run that is not counted, which loads the plugins for both);
 //  - time to compose and present a frame against the time per frame of the clip.
 // Run it under Xvfb too, where presenting goes to a real X window.
 #include <gst/gst.h>
@@ -128,6 +129,7 @@ void CountPicture(GstElement*, GstBuffer*, GstPad*, gpointer frames) { ++*static
 // The file played by GStreamer alone, in real time, to the picture format the program
 // asks for.
 PlainRun PlayPlainPipeline(const std::string& path) {
+    gst_init(nullptr, nullptr);  // the program's graph may not have started GStreamer yet
     PlainRun run;
     gchar* location = g_strescape(path.c_str(), nullptr);
     const std::string description = std::string("filesrc location=\"") + location +
@@ -203,6 +205,12 @@ int main(int argc, char** argv) {
     view.show();
     QApplication::processEvents();
 
+    // The first pipeline in a process loads the plugins and binds their libraries'
+    // symbols; a plain run first leaves both pipelines measured to find them loaded.
+    if (!PlayPlainPipeline(clip).bOk) {
+        std::printf("the plain pipeline cannot play %s\n", clip.c_str());
+        return 1;
+    }
     std::vector<double> composeMs, presentMs;
     const auto start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();

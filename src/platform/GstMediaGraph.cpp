@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <numeric>
+#include <utility>
 
 #include "platform/FrameNumbering.h"
 #include "platform/TimestampScan.h"
@@ -643,31 +643,34 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     if (bRepeat) return;
 
     GstVideoInfo info;
-    GstVideoFrame frame;
+    auto* frame = new GstVideoFrame;
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
-        !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        !gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
+        delete frame;
         return;
-    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
-    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const auto* source = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    }
+    // The surface shows the mapped picture itself; the mapping (and with it the buffer)
+    // is let go when the next picture takes its place.
+    std::shared_ptr<void> mapping(frame, [](void* p) {
+        auto* mapped = static_cast<GstVideoFrame*>(p);
+        gst_video_frame_unmap(mapped);
+        delete mapped;
+    });
     m_pSurface->Lock();
     // A seek or step went out since this picture set off: it is from before it, and the
     // picture of the new position announces itself. While the frame shown comes from
     // the cache, the picture in the surface is that one.
     if (m_nSeekSerial == serial && m_bPipelineShows) {
-        if (m_pSurface->Width() != width || m_pSurface->Height() != height)
-            m_pSurface->Reset(width, height, PixelFormatTable[2]);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(m_pSurface->Bits() + static_cast<size_t>(y) * m_pSurface->Pitch(),
-                        source + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 4);
+        m_pSurface->Borrow(GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                           GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), PixelFormatTable[2],
+                           static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
+                           std::move(mapping));
         m_nSurfaceFrame = shown;
         ++m_nSurfacePicture;
         m_nShownFrame = shown;
         AnnouncePicture();
     }
     m_pSurface->Unlock();
-    gst_video_frame_unmap(&frame);
 }
 
 void GstMediaGraph::AnnouncePicture() {

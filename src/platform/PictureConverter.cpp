@@ -13,7 +13,8 @@ bool PictureConverter::Convert(GstSample* sample, Surface* surface) {
         return false;
     const int width = GST_VIDEO_INFO_WIDTH(&in);
     const int height = GST_VIDEO_INFO_HEIGHT(&in);
-    if (surface->Width() != width || surface->Height() != height ||
+    // A borrowed picture belongs to the pipeline: the converted one gets pixels of its own.
+    if (surface->Width() != width || surface->Height() != height || surface->IsBorrowed() ||
         !(surface->Format() == PixelFormatTable[2]))
         surface->Reset(width, height, PixelFormatTable[2]);
 

@@ -1,10 +1,12 @@
 #include "platform/Surface.h"
 
 #include <QPainter>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
+
+#include "platform/BilinearScale.h"
 
 namespace {
 
@@ -40,11 +42,23 @@ uint8_t MaskTo8(uint32_t value, uint32_t mask) {
 Surface::Surface(int width, int height, const PixelFormat& format) { Reset(width, height, format); }
 
 void Surface::Reset(int width, int height, const PixelFormat& format) {
+    m_pBorrowed = nullptr;
+    m_borrowedKeeper.reset();
     m_nWidth = std::max(width, 0);
     m_nHeight = std::max(height, 0);
     m_format = format;
     m_nPitch = (m_nWidth * format.BytesPerPixel() + 3) & ~3;
     m_pixels.assign(static_cast<std::size_t>(m_nPitch) * static_cast<std::size_t>(m_nHeight), 0);
+}
+
+void Surface::Borrow(int width, int height, int pitch, const PixelFormat& format, uint8_t* pBits,
+                     std::shared_ptr<void> keeper) {
+    m_nWidth = std::max(width, 0);
+    m_nHeight = std::max(height, 0);
+    m_nPitch = pitch;
+    m_format = format;
+    m_pBorrowed = pBits;
+    m_borrowedKeeper = std::move(keeper);
 }
 
 void Surface::Fill(uint32_t pixelValue) {
@@ -53,12 +67,20 @@ void Surface::Fill(uint32_t pixelValue) {
 }
 
 QImage Surface::Image() {
-    return QImage(m_pixels.data(), m_nWidth, m_nHeight, m_nPitch, QtFormatOf(m_format));
+    return QImage(Bits(), m_nWidth, m_nHeight, m_nPitch, QtFormatOf(m_format));
 }
 
 void Surface::StretchFrom(const Surface& source, const QRect& target, bool bSmooth) {
     if (source.m_nWidth == 0 || source.m_nHeight == 0 || target.isEmpty()) return;
-    QImage from(source.m_pixels.data(), source.m_nWidth, source.m_nHeight, source.m_nPitch,
+    // The composition's case, every frame: our own scaler gives Qt's pixels on the
+    // calling thread, without the painter's set-up and its waits on worker threads.
+    if (bSmooth && source.m_format.nBitCount == 32 && m_format.nBitCount == 32 &&
+        target == QRect(0, 0, m_nWidth, m_nHeight)) {
+        ScaleBilinear({source.Bits(), source.m_nWidth, source.m_nHeight, source.m_nPitch}, Bits(),
+                      m_nWidth, m_nHeight, m_nPitch);
+        return;
+    }
+    QImage from(source.Bits(), source.m_nWidth, source.m_nHeight, source.m_nPitch,
                 QtFormatOf(source.m_format));
     QImage to = Image();
     QPainter painter(&to);
@@ -67,7 +89,8 @@ void Surface::StretchFrom(const Surface& source, const QRect& target, bool bSmoo
     painter.drawImage(target, from);
 }
 
-void Surface::CopyKeyed(const Surface& source, const QRect& sourceRect, int x, int y, uint32_t key) {
+void Surface::CopyKeyed(const Surface& source, const QRect& sourceRect, int x, int y,
+                        uint32_t key) {
     QRect clipped = sourceRect & QRect(0, 0, source.m_nWidth, source.m_nHeight);
     for (int row = clipped.top(); row <= clipped.bottom(); ++row) {
         int ty = y + row - sourceRect.top();
@@ -82,7 +105,7 @@ void Surface::CopyKeyed(const Surface& source, const QRect& sourceRect, int x, i
 }
 
 uint32_t Surface::PixelAt(int x, int y) const {
-    const uint8_t* p = m_pixels.data() + static_cast<std::size_t>(y) * m_nPitch +
+    const uint8_t* p = Bits() + static_cast<std::size_t>(y) * m_nPitch +
                        static_cast<std::size_t>(x) * m_format.BytesPerPixel();
     uint32_t value = 0;
     std::memcpy(&value, p, static_cast<std::size_t>(m_format.BytesPerPixel()));
@@ -90,7 +113,7 @@ uint32_t Surface::PixelAt(int x, int y) const {
 }
 
 void Surface::SetPixel(int x, int y, uint32_t value) {
-    uint8_t* p = m_pixels.data() + static_cast<std::size_t>(y) * m_nPitch +
+    uint8_t* p = Bits() + static_cast<std::size_t>(y) * m_nPitch +
                  static_cast<std::size_t>(x) * m_format.BytesPerPixel();
     std::memcpy(p, &value, static_cast<std::size_t>(m_format.BytesPerPixel()));
 }

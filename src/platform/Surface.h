@@ -2,8 +2,8 @@
 
 #include <QImage>
 #include <QRect>
-
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,15 +22,22 @@ public:
     int Height() const { return m_nHeight; }
     int Pitch() const { return m_nPitch; }
     const PixelFormat& Format() const { return m_format; }
-    uint8_t* Bits() { return m_pixels.data(); }
-    const uint8_t* Bits() const { return m_pixels.data(); }
+    uint8_t* Bits() { return m_pBorrowed != nullptr ? m_pBorrowed : m_pixels.data(); }
+    const uint8_t* Bits() const { return m_pBorrowed != nullptr ? m_pBorrowed : m_pixels.data(); }
 
     void Lock() { m_mutex.lock(); }
     bool TryLock() { return m_mutex.try_lock(); }
     void Unlock() { m_mutex.unlock(); }
 
-    // Changes size and format; the pixels become black. Call with the lock held.
+    // Changes size and format; the pixels become black and the surface's own again.
+    // Call with the lock held.
     void Reset(int width, int height, const PixelFormat& format);
+    // Shows pixels that belong to someone else (a decoded picture), without copying
+    // them, until the next Reset or Borrow; keeper holds them until then. Borrowed
+    // pixels are only to be read. Call with the lock held.
+    void Borrow(int width, int height, int pitch, const PixelFormat& format, uint8_t* pBits,
+                std::shared_ptr<void> keeper);
+    bool IsBorrowed() const { return m_pBorrowed != nullptr; }
     void Fill(uint32_t pixelValue);
 
     // A QImage over the pixels (no copy), for drawing with QPainter; valid while the
@@ -54,5 +61,7 @@ private:
     int m_nPitch = 0;
     PixelFormat m_format;
     std::vector<uint8_t> m_pixels;
+    uint8_t* m_pBorrowed = nullptr;
+    std::shared_ptr<void> m_borrowedKeeper;
     std::mutex m_mutex;
 };

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "platform/Surface.h"
 
 namespace {
@@ -44,6 +49,42 @@ TEST(SurfaceTest, TryLockReportsBusy) {
     surface.Unlock();
     EXPECT_TRUE(surface.TryLock());
     surface.Unlock();
+}
+
+TEST(SurfaceTest, ShowsABorrowedPictureUntilTheNextOneAndThenLetsItGo) {
+    // A 3x2 picture whose rows are 16 bytes apart, as a decoder may lay them out.
+    auto first = std::make_shared<std::vector<uint8_t>>(32, 0);
+    Surface probe(1, 1);
+    const uint32_t red = probe.PixelFromRgb(255, 0, 0);
+    std::memcpy(first->data() + 16 + 8, &red, 4);  // (2, 1)
+    std::weak_ptr<void> firstAlive = first;
+
+    Surface surface(2, 2);
+    surface.Borrow(3, 2, 16, PixelFormatTable[2], first->data(), first);
+    const uint8_t* firstBits = first->data();
+    first.reset();
+    EXPECT_TRUE(surface.IsBorrowed());
+    EXPECT_EQ(surface.Bits(), firstBits);  // shown where it lies, not copied
+    EXPECT_EQ(surface.Width(), 3);
+    EXPECT_EQ(surface.Pitch(), 16);
+    EXPECT_EQ(surface.PixelAt(2, 1), red);
+    EXPECT_EQ(surface.Image().pixelColor(2, 1), QColor(255, 0, 0));
+    EXPECT_FALSE(firstAlive.expired());
+
+    auto second = std::make_shared<std::vector<uint8_t>>(32, 0);
+    std::weak_ptr<void> secondAlive = second;
+    uint8_t* secondBits = second->data();
+    surface.Borrow(3, 2, 16, PixelFormatTable[2], secondBits, std::move(second));
+    EXPECT_TRUE(firstAlive.expired());
+    EXPECT_EQ(surface.PixelAt(2, 1), 0u);
+
+    // Pixels of its own again, black, for a picture that is written into it.
+    surface.Reset(2, 2, PixelFormatTable[2]);
+    EXPECT_TRUE(secondAlive.expired());
+    EXPECT_FALSE(surface.IsBorrowed());
+    EXPECT_EQ(surface.Pitch(), 8);
+    surface.SetPixel(1, 1, red);
+    EXPECT_EQ(surface.PixelAt(1, 1), red);
 }
 
 }  // namespace
