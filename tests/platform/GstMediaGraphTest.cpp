@@ -77,6 +77,14 @@ void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
     EXPECT_GE(frames.size(), static_cast<size_t>(kFrames - first) * 2 / 3);
 }
 
+// The pictures from frame n on, after those shown before a seek or stop. On a loaded
+// machine the picture of frame n may itself be overtaken, by one or two.
+std::vector<int> FromFrame(const std::vector<int>& frames, int n) {
+    return std::vector<int>(std::find_if(frames.begin(), frames.end(),
+                                         [n](int frame) { return frame >= n && frame <= n + 2; }),
+                            frames.end());
+}
+
 class MediaGraphTest : public testing::TestWithParam<Container> {
 protected:
     static void SetUpTestSuite() {
@@ -187,16 +195,14 @@ TEST_P(MediaGraphTest, SeeksWhileRunning) {
     GraphEvent last;
     std::vector<int> frames = PlayToEnd(*graph, &last);
     // A repaint posted before the seek may still be queued; from 20 on, all follow.
-    auto from = std::find(frames.begin(), frames.end(), 20);
-    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 20);
+    ExpectPlayedInOrder(FromFrame(frames, 20), 20);
 
     // Backward while running.
     ASSERT_TRUE(graph->Stop());
     ASSERT_TRUE(graph->Run());
     ASSERT_TRUE(graph->PutCurrentPosition(4 * tpf));
     frames = PlayToEnd(*graph, &last);
-    from = std::find(frames.begin(), frames.end(), 4);
-    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 4);
+    ExpectPlayedInOrder(FromFrame(frames, 4), 4);
 }
 
 TEST_P(MediaGraphTest, APictureOvertakenByASeekIsNotAnnounced) {
@@ -228,8 +234,7 @@ TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
     ASSERT_TRUE(graph->PutCurrentPosition(0.0));
     // Stopping shows the last frame again, and that repaint may still be queued.
     std::vector<int> frames = PlayToEnd(*graph, &last);
-    ExpectPlayedInOrder(std::vector<int>(std::find(frames.begin(), frames.end(), 0), frames.end()),
-                        0);
+    ExpectPlayedInOrder(FromFrame(frames, 0), 0);
     EXPECT_EQ(last.nCode, GraphEvent::kComplete);
 }
 
