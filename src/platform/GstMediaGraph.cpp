@@ -88,6 +88,7 @@ void GstMediaGraph::Teardown() {
     m_endSerials.clear();
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
     m_bSeeksFromStart = false;
+    m_bSeeksEarlier = false;
     m_nCountedFrames = 0;
     m_mpegTimes.Reset();
     m_restartTarget = GST_CLOCK_TIME_NONE;
@@ -155,6 +156,7 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
     }
     m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
     m_bSeeksFromStart = SeeksFromStart();
+    m_bSeeksEarlier = HasElement("tsdemux");
     if (m_bSeeksFromStart) CountPictures(path);
     m_state = State::Stopped;
     return BuildResult::Built;
@@ -435,7 +437,13 @@ bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
     HandOverToPipeline();
     m_nShownFrame = frame;
     m_nPipelineFrame = frame;
-    if (m_bSeeksFromStart) return SeekFromStart(target, rate);
+    if (m_bSeeksFromStart) return SeekFromEarlier(0, target, rate);
+    // The transport stream demuxer starts from the keyframe decoded before the time,
+    // which in open groups of pictures is shown after the pictures just before it: it
+    // starts early enough to reach them from an earlier keyframe. (Near the start it
+    // reads from the first keyframe anyway.)
+    if (m_bSeeksEarlier && target > MiddleOfFrame(0) + kReorderMargin)
+        return SeekFromEarlier(target - kReorderMargin, target, rate);
     return gst_element_seek(m_pPipeline.get(), rate, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, static_cast<gint64>(target), GST_SEEK_TYPE_NONE,

@@ -135,8 +135,13 @@ private:
     static GstPadProbeReturn OnParsedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // Whether seeks read the file from its start: its demuxer cannot seek exactly.
     bool SeeksFromStart();
-    // A flushing seek to the start whose streams begin at the target time.
-    bool SeekFromStart(GstClockTime target, double rate);
+    // Whether an element of the factory is in the pipeline.
+    bool HasElement(const std::string& factory);
+    // A flushing seek to `from` whose streams begin at the target time.
+    bool SeekFromEarlier(GstClockTime from, GstClockTime target, double rate);
+    // How far before the target an MPEG transport stream is read from: more than the
+    // pictures a decoder may hold back to reorder them.
+    static constexpr GstClockTime kReorderMargin = GST_SECOND;
     // The demuxer's duration runs from the first to the last clock reference it reads,
     // short of the last pictures' end: the pictures of the file are counted instead.
     void CountPictures(const std::string& path);
@@ -199,6 +204,7 @@ private:
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
     // Seeks from the start: the target time of the last one and its event's number.
     bool m_bSeeksFromStart = false;
+    bool m_bSeeksEarlier = false;
     int64_t m_nCountedFrames = 0;  // 0 when not counted
     std::atomic<uint64_t> m_restartTarget{GST_CLOCK_TIME_NONE};
     std::atomic<uint32_t> m_nRestartSeqnum{GST_SEQNUM_INVALID};

@@ -1,5 +1,5 @@
-// MPEG streams: the times of pictures that their streams leave out, and seeking in
-// program streams, from the start of the file to the wanted time.
+// MPEG streams: the times of pictures that their streams leave out, and seeks that read
+// from before the wanted time (program streams from the start of the file).
 
 #include "platform/GstMediaGraph.h"
 #include "platform/TimestampScan.h"
@@ -9,15 +9,20 @@ bool GstMediaGraph::SeeksFromStart() {
     // which may hold the pictures of a second later, and the pictures after a seek
     // carry times guessed from the last one stamped (many packs stamp none). Read from
     // the start, both the pictures and their times are right.
+    return HasElement("mpegpsdemux");
+}
+
+bool GstMediaGraph::HasElement(const std::string& factory) {
     for (const std::string& name : GetElementNames())
-        if (name.rfind("mpegpsdemux", 0) == 0) return true;
+        if (name.rfind(factory, 0) == 0) return true;
     return false;
 }
 
-bool GstMediaGraph::SeekFromStart(GstClockTime target, double rate) {
-    GstEvent* seek =
-        gst_event_new_seek(rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, 0,
-                           GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+bool GstMediaGraph::SeekFromEarlier(GstClockTime from, GstClockTime target, double rate) {
+    GstEvent* seek = gst_event_new_seek(
+        rate, GST_FORMAT_TIME,
+        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), GST_SEEK_TYPE_SET,
+        static_cast<gint64>(from), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
     m_restartTarget = target;
     m_nRestartSeqnum = gst_event_get_seqnum(seek);
     return gst_element_send_event(m_pPipeline.get(), seek);
@@ -35,7 +40,7 @@ GstPadProbeReturn GstMediaGraph::OnDecodedStream(GstPad*, GstPadProbeInfo* info,
     if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT ||
         gst_event_get_seqnum(event) != graph->m_nRestartSeqnum)
         return GST_PAD_PROBE_OK;
-    // The stream read from the start begins at the wanted time, as after an accurate
+    // The stream read from earlier begins at the wanted time, as after an accurate
     // seek: what comes before it is left out by the sinks, and playing starts at once.
     const GstSegment* segment = nullptr;
     gst_event_parse_segment(event, &segment);

@@ -147,7 +147,8 @@ TEST_P(MediaGraphTest, FirstSeeksAfterOpeningShowTheFrameTheyReport) {
     for (int first : {3, 1, 2}) {
         SCOPED_TRACE("first seek to " + std::to_string(first));
         auto graph = OpenPaused();
-        for (int frame : {first, 1, 2, 3, 16, kFrames - 1, 0}) {
+        // 14 is shown just before the keyframe 15, and decoded after it.
+        for (int frame : {first, 1, 2, 3, 14, 16, kFrames - 1, 0}) {
             ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf)) << frame;
             EXPECT_EQ(NextPicture(*graph), frame);
             EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf) << frame;
@@ -291,6 +292,31 @@ INSTANTIATE_TEST_SUITE_P(Containers, MediaGraphTest,
                          [](const testing::TestParamInfo<Container>& info) {
                              return std::string(ExtensionOf(info.param) + 1);
                          });
+
+TEST(MediaGraphMpegTest, SeeksToThePicturesShownJustBeforeAKeyframe) {
+    // In open groups of pictures, the pictures shown just before a keyframe are decoded
+    // after it, from it and the picture before them.
+    TempDir dir;
+    ClipRecipe recipe;
+    recipe.nFrames = 130;
+    recipe.nKeyframeInterval = 60;
+    for (Container container : {Container::Mpeg, Container::MpegProgram}) {
+        recipe.container = container;
+        const std::string path = dir.File(std::string("long-gop") + ExtensionOf(container));
+        std::string error;
+        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
+        auto graph = CreateMediaGraph();
+        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
+        ASSERT_TRUE(graph->Pause());
+        ASSERT_EQ(NextPicture(*graph), 0);
+        const double tpf = graph->GetAvgTimePerFrame();
+        for (int frame : {119, 118, 59, 121, 58, 0}) {
+            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
+            EXPECT_EQ(NextPicture(*graph), frame) << path;
+            EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
+        }
+    }
+}
 
 TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
     TempDir dir;
