@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <cstdio>
 #include <utility>
 
@@ -15,7 +16,7 @@
 namespace {
 
 // The buttons that make sense only with a video.
-constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause,  cmd::kRecord,
+constexpr int kVideoButtons[] = {cmd::kSetMarkIn, cmd::kGoMarkIn,  cmd::kPlayPause, cmd::kRecord,
                                  cmd::kTrack,     cmd::kGoMarkOut, cmd::kSetMarkOut};
 
 }  // namespace
@@ -274,6 +275,8 @@ void CMainFrame::UpdateCommandUI() {
         action->setEnabled(bEnabled);
         if (IsCheckedByUpdate(id)) action->setChecked(update.bChecked);
         if (update.text) action->setText(QString::fromStdString(*update.text));
+        if (update.toolTip && action == ToolbarAction(id))
+            action->setToolTip(QString::fromStdString(*update.toolTip));
     }
 }
 
@@ -285,7 +288,11 @@ void CMainFrame::MovePaneFocus(int direction) {
         if (pane->isAncestorOf(focusWidget()) || pane == focusWidget()) current = i;
     }
     int count = m_pSplitter->count();
-    m_pSplitter->widget((current + direction + count) % count)->setFocus(Qt::OtherFocusReason);
+    QWidget* next = m_pSplitter->widget((current + direction + count) % count);
+    // A tabbed pane's own focus is its tab bar: the page shown is what the keys are for.
+    if (auto* tabs = qobject_cast<QTabWidget*>(next); tabs && tabs->currentWidget())
+        next = tabs->currentWidget();
+    next->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

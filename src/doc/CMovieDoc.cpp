@@ -140,8 +140,8 @@ void CMovieDoc::OnDeleteSequence() {
 
     m_pSequences->FindByName(name);
     const int32_t index = m_pSequences->GetCursorIndex();
-    auto removed = std::unique_ptr<CSequence>(
-        static_cast<CSequence*>(m_pSequences->TakeAt(index).release()));
+    auto removed =
+        std::unique_ptr<CSequence>(static_cast<CSequence*>(m_pSequences->TakeAt(index).release()));
     // Never leave the current sequence pointing at the one taken out, even for the
     // moment until the selector names the next one.
     if (removed.get() == m_pCurrentSequence) {
@@ -378,7 +378,9 @@ bool CMovieDoc::OnUpdateCommand(int commandId, CommandUpdate* update) {
         const bool bUndo = commandId == cmd::kUndo;
         update->bEnabled = bUndo ? m_undo.CanUndo() : m_undo.CanRedo();
         const std::string what = bUndo ? m_undo.UndoText() : m_undo.RedoText();
-        update->text = std::string(bUndo ? "&Undo" : "&Redo") + (what.empty() ? "" : " " + what);
+        const std::string named = what.empty() ? "" : " " + what;
+        update->text = (bUndo ? "&Undo" : "&Redo") + named;
+        update->toolTip = (bUndo ? "Undo" : "Redo") + named;
         return true;
     }
     if (IsDocumentCommand(commandId)) return true;  // always available

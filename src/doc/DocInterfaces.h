@@ -13,7 +13,8 @@
 struct CommandUpdate {
     bool bEnabled = true;
     bool bChecked = false;
-    std::optional<std::string> text;  // set when the item's text changes
+    std::optional<std::string> text;     // set when the item's text changes
+    std::optional<std::string> toolTip;  // set when the toolbar button's tip changes
 };
 
 // What the document asks of the video view.
@@ -56,7 +57,7 @@ public:
     // Adds all names at once, each in the place AddEntry would give it.
     virtual void AddEntries(const std::vector<std::string>& names) = 0;
     virtual void SelectEntry(const std::string& text) = 0;  // the first of exactly that name
-    virtual int GetSelectedIndex() const = 0;  // -1 when none
+    virtual int GetSelectedIndex() const = 0;               // -1 when none
     virtual void SelectIndex(int index) = 0;
     virtual void DeleteIndex(int index) = 0;
     virtual int GetEntryCount() const = 0;

@@ -32,17 +32,25 @@ inline int32_t SaturatedValue(bool bNegative, int64_t magnitude) {
 
 // Reads an integer from [p, end) into value. Returns the first character after it;
 // p itself, value untouched, when no digit is there; end, value untouched, when the
-// number could go on after end.
+// number could go on after end. The byte at end must be readable and be no digit and
+// no sign, as the '\0' after a std::string or after HpvTextStream::Buffered() is: the
+// digit loop then stops without a test of the bounds.
 inline const char* ParseInteger(const char* p, const char* end, int32_t* value) {
     const char* start = p;
     bool bNegative = false;
-    if (p < end && (*p == '-' || *p == '+')) bNegative = *p++ == '-';
+    if (*p == '-' || *p == '+') bNegative = *p++ == '-';
     const char* digits = p;
-    int64_t magnitude = 0;
-    p = AccumulateDigits(p, end, &magnitude);
+    uint32_t sum = 0;  // exact up to nine digits; longer numbers are summed again
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - '0') < 10; ++p) sum = sum * 10 + digit;
     if (p == end) return end;
     if (p == digits) return start;
-    *value = SaturatedValue(bNegative, magnitude);
+    if (p - digits <= 9) {
+        *value = bNegative ? -static_cast<int32_t>(sum) : static_cast<int32_t>(sum);
+    } else {
+        int64_t magnitude = 0;
+        AccumulateDigits(digits, p, &magnitude);
+        *value = SaturatedValue(bNegative, magnitude);
+    }
     return p;
 }
 

@@ -19,81 +19,53 @@ bool IsWhiteSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 HpvTextStream::HpvTextStream(int fd, int64_t startOffset, std::size_t chunkSize)
     : m_fd(fd),
       m_nChunk(std::max<std::size_t>(chunkSize, 1)),
-      m_cooked(m_nChunk + 16),
+      m_text(m_nChunk + 16),
       m_nBase(startOffset) {}
 
-int HpvTextStream::PeekSlow(std::size_t ahead) {
-    while (m_nPos + ahead >= m_nLen) {
-        if (!Fill()) return kEnd;
-    }
-    return static_cast<unsigned char>(m_cooked[m_nPos + ahead]);
-}
-
 bool HpvTextStream::Fill() {
-    // Keep what is still unread at the front; the file offset of the new front is
-    // what Position() gives now.
-    int64_t front = Position();
-    auto passed = std::lower_bound(m_dropped.begin(), m_dropped.end(), m_nPos);
-    m_dropped.erase(m_dropped.begin(), passed);
-    for (std::size_t& index : m_dropped) index -= m_nPos;
-    std::memmove(m_cooked.data(), m_cooked.data() + m_nPos, m_nLen - m_nPos);
-    m_nLen -= m_nPos;
-    m_nPos = 0;
-    m_nBase = front;
+    // What is left goes to the front with the byte before it, which tells whether a
+    // carriage return at the front follows a line feed.
+    const std::size_t passed = m_nPos > 0 ? m_nPos - 1 : 0;
+    std::memmove(m_text.data(), m_text.data() + passed, m_nLen - passed);
+    m_nBase += static_cast<int64_t>(passed);
+    m_nPos -= passed;
+    m_nLen -= passed;
+    m_text[m_nLen] = '\0';
 
     if (m_bEndOfFile) return false;
-    // The chunk is read straight behind what is left, after a carriage return held
-    // back from the last chunk; the line ends are then cooked in place. Text without
-    // carriage returns, the usual case, is not moved at all.
-    char* text = m_cooked.data();
-    std::size_t from = m_nLen;
-    if (m_bHeldReturn) text[m_nLen++] = '\r';
     ssize_t count;
     do {
-        count = ::read(m_fd, text + m_nLen, std::min(m_nChunk, m_cooked.size() - m_nLen));
+        count = ::read(m_fd, m_text.data() + m_nLen, std::min(m_nChunk, m_text.size() - 1 - m_nLen));
     } while (count < 0 && errno == EINTR);
     if (count < 0) m_bFailed = true;
     if (count <= 0) {
         m_bEndOfFile = true;
-        m_bHeldReturn = false;  // nothing follows it: it stays
-        return true;
+        return false;
     }
-    const std::size_t end = m_nLen + static_cast<std::size_t>(count);
-    m_bHeldReturn = false;
-
-    // A carriage return is dropped right after a line feed or right before one, and
-    // held back when it ends the chunk: the next byte decides.
-    bool bAfterLineFeed = m_bAfterLineFeed;
-    std::size_t len = from;  // cooked text ends here; from is the next byte to look at
-    while (from < end) {
-        const void* found = std::memchr(text + from, '\r', end - from);
-        const std::size_t stop = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text) : end;
-        if (stop > from) {
-            if (len != from) std::memmove(text + len, text + from, stop - from);
-            len += stop - from;
-            bAfterLineFeed = text[stop - 1] == '\n';
-        }
-        if (stop == end) break;
-        if (bAfterLineFeed) {
-            m_dropped.push_back(len);
-            bAfterLineFeed = false;
-        } else if (stop + 1 == end) {
-            m_bHeldReturn = true;
-        } else if (text[stop + 1] == '\n') {
-            m_dropped.push_back(len);
-        } else {
-            text[len++] = '\r';
-        }
-        from = stop + 1;
-    }
-    m_bAfterLineFeed = bAfterLineFeed;
-    m_nLen = len;
+    m_nLen += static_cast<std::size_t>(count);
+    m_text[m_nLen] = '\0';
     return true;
 }
 
-int64_t HpvTextStream::Position() const {
-    auto dropped = std::lower_bound(m_dropped.begin(), m_dropped.end(), m_nPos) - m_dropped.begin();
-    return m_nBase + static_cast<int64_t>(m_nPos) + dropped;
+int HpvTextStream::ByteAt(std::size_t ahead) {
+    while (m_nPos + ahead >= m_nLen) {
+        if (!Fill()) return kEnd;
+    }
+    return static_cast<unsigned char>(m_text[m_nPos + ahead]);
+}
+
+bool HpvTextStream::IsDroppedReturn() {
+    return (m_nPos > 0 && m_text[m_nPos - 1] == '\n') || ByteAt(1) == '\n';
+}
+
+int HpvTextStream::PeekSlow() {
+    int c = ByteAt(0);
+    // Both carriage returns of "\n\r\r\n" are dropped.
+    while (c == '\r' && IsDroppedReturn()) {
+        ++m_nPos;
+        c = ByteAt(0);
+    }
+    return c;
 }
 
 bool HpvTextStream::ReadLine(std::string* line, bool* endedWithLineFeed, bool bWhole) {
@@ -101,35 +73,48 @@ bool HpvTextStream::ReadLine(std::string* line, bool* endedWithLineFeed, bool bW
     bool bAny = false;
     bool bLineFeed = false;
     const std::size_t limit = bWhole ? std::numeric_limits<std::size_t>::max() : kMaxLineLength;
-    std::size_t taken = 0;
-    while (taken < limit) {
-        if (m_nPos >= m_nLen && PeekSlow(0) == kEnd) break;
-        const char* start = m_cooked.data() + m_nPos;
-        std::size_t available = std::min(m_nLen - m_nPos, limit - taken);
-        const void* found = std::memchr(start, '\n', available);
-        std::size_t length =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - start) : available;
-        line->append(start, length);
-        std::size_t consumed = found ? length + 1 : length;
-        m_nPos += consumed;
-        taken += consumed;
+    std::size_t taken = 0;  // characters of the line, its line feed included
+    while (!bLineFeed && taken < limit && Peek() != kEnd) {
         bAny = true;
+        const char* start = m_text.data() + m_nPos;
+        const std::size_t available = std::min(m_nLen - m_nPos, limit - taken);
+        const void* found = std::memchr(start, '\n', available);
         if (found) {
+            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(found) - start);
+            m_nPos += length + 1;
+            if (length > 0 && start[length - 1] == '\r') --length;  // before the line feed
+            line->append(start, length);
             bLineFeed = true;
-            break;
+        } else if (start[available - 1] == '\r') {
+            // The next byte, perhaps not read yet, decides whether the carriage return
+            // is dropped; a line feed after a dropped one still belongs to this line.
+            line->append(start, available - 1);
+            m_nPos += available - 1;
+            taken += available - 1;
+            const bool bDropped = ByteAt(1) == '\n';
+            ++m_nPos;
+            if (!bDropped) {
+                line->push_back('\r');
+                ++taken;
+            }
+        } else {
+            line->append(start, available);
+            m_nPos += available;
+            taken += available;
         }
     }
     if (endedWithLineFeed) *endedWithLineFeed = bLineFeed;
     return bAny;
 }
 
+// Carriage returns are white space, dropped or not: they are passed as they are.
 void HpvTextStream::SkipWhiteSpace() {
     for (;;) {
-        const char* text = m_cooked.data();
+        const char* text = m_text.data();
         std::size_t i = m_nPos;
         while (i < m_nLen && IsWhiteSpace(text[i])) ++i;
         m_nPos = i;
-        if (i < m_nLen || !IsWhiteSpace(Peek())) return;
+        if (i < m_nLen || !IsWhiteSpace(ByteAt(0))) return;
     }
 }
 
@@ -145,17 +130,18 @@ bool HpvTextStream::ReadInteger(int32_t* value) {
     return true;
 }
 
+// After the white space the next byte is no carriage return: bytes are read as they are.
 bool HpvTextStream::ReadIntegerAcrossBuffers(int32_t* value) {
-    int first = Peek();
-    bool bSigned = first == '-' || first == '+';
-    if (!hpv::IsDigit(Peek(bSigned ? 1 : 0))) return false;
+    const int first = ByteAt(0);
+    const bool bSigned = first == '-' || first == '+';
+    if (!hpv::IsDigit(ByteAt(bSigned ? 1 : 0))) return false;
     if (bSigned) ++m_nPos;
     int64_t magnitude = 0;
     for (;;) {
-        const char* digits = m_cooked.data() + m_nPos;
-        const char* end = m_cooked.data() + m_nLen;
+        const char* digits = m_text.data() + m_nPos;
+        const char* end = m_text.data() + m_nLen;
         m_nPos += static_cast<std::size_t>(hpv::AccumulateDigits(digits, end, &magnitude) - digits);
-        if (m_nPos < m_nLen || !hpv::IsDigit(Peek())) break;
+        if (m_nPos < m_nLen || !hpv::IsDigit(ByteAt(0))) break;
     }
     *value = hpv::SaturatedValue(first == '-', magnitude);
     return true;

@@ -7,7 +7,8 @@
 // on a processor with AVX2: the same fixed-point sample points, 8-bit weights mixed down
 // each column first and then along the row, each step truncated, and, where a row
 // shrinks to less than half, the painter's middle run of 4-bit weights. Neighbours past
-// an edge are the edge pixel.
+// an edge are the edge pixel. (A row shrunk that much while the columns stretch more than
+// eightfold the painter draws yet another way, not followed here: no display asks it.)
 struct PictureBytes {
     const uint8_t* pBits;
     int nWidth;

@@ -88,6 +88,8 @@ TEST_F(FrameTest, UpdatePassEnablesChecksAndRenamesFromTheHandlers) {
     m_owner.states[57603].bEnabled = false;  // Save while unmodified
     m_owner.states[32771].bChecked = true;   // Play while running
     m_owner.states[32796].text = "Enable Sound";
+    m_owner.states[57643].text = "&Undo recording";
+    m_owner.states[57643].toolTip = "Undo recording";
     m_owner.unhandled.insert(32793);  // nobody answers: greyed
     m_frame->UpdateCommandUI();
 
@@ -97,6 +99,8 @@ TEST_F(FrameTest, UpdatePassEnablesChecksAndRenamesFromTheHandlers) {
     EXPECT_TRUE(m_frame->MenuAction(32771)->isChecked());
     EXPECT_FALSE(m_frame->MenuAction(32772)->isChecked());
     EXPECT_EQ(m_frame->MenuAction(32796)->text().toStdString(), "Enable Sound");
+    EXPECT_EQ(m_frame->ToolbarAction(57643)->toolTip().toStdString(), "Undo recording");
+    EXPECT_EQ(m_frame->MenuAction(57643)->text().toStdString(), "&Undo recording");
     EXPECT_FALSE(m_frame->MenuAction(32793)->isEnabled());
 
     m_owner.states[57603].bEnabled = true;

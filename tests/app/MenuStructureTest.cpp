@@ -1,7 +1,9 @@
 // The menu bar, the accelerators and the toolbars as the user meets them.
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <string>
@@ -159,6 +161,28 @@ TEST_F(MenuStructureTest, PaneKeysMoveTheFocusBetweenTheViews) {
     QTest::keyClick(shots, Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_TRUE(m_video->hasFocus());
     EXPECT_TRUE(m_owner.commands.empty());  // the frame's own commands
+}
+
+TEST_F(MenuStructureTest, PaneKeysGoIntoTheShownPageOfATabbedPane) {
+    RecordingOwner owner;
+    CMainFrame frame(owner);
+    auto* video = new QWidget;
+    video->setFocusPolicy(Qt::StrongFocus);
+    auto* tabs = new QTabWidget;
+    auto* firstPage = new QListWidget;
+    auto* secondPage = new QListWidget;
+    tabs->addTab(firstPage, "Shots");
+    tabs->addTab(secondPage, "Keyframes");
+    tabs->setCurrentIndex(1);
+    frame.CreateClient(video, tabs);
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    video->setFocus();
+    QTest::keyClick(video, Qt::Key_F6);
+    EXPECT_TRUE(secondPage->hasFocus());
+    QTest::keyClick(secondPage, Qt::Key_F6);
+    EXPECT_TRUE(video->hasFocus());
 }
 
 TEST_F(MenuStructureTest, ToolbarsHoldTheirButtonsInOrder) {

@@ -452,8 +452,8 @@ TEST_F(DocCommandsTest, VideoCommandsGoToTheViewAndOthersAreNotTheDocuments) {
     view.commands.clear();
     // Neighbours of the ranges, and the sliders and step box, which the control bar
     // hands to the view itself.
-    for (int id : {34999, 35010, 35049, 35150, cmd::kStepBox, cmd::kPositionSlider,
-                   cmd::kMarksSlider, 0}) {
+    for (int id :
+         {34999, 35010, 35049, 35150, cmd::kStepBox, cmd::kPositionSlider, cmd::kMarksSlider, 0}) {
         EXPECT_FALSE(doc.OnCommand(id)) << id;
         CommandUpdate update;
         EXPECT_FALSE(doc.OnUpdateCommand(id, &update)) << id;
@@ -490,7 +490,8 @@ TEST_F(DocCommandsTest, SaveItemIsEnabledOnlyWhileModified) {
 TEST_F(DocCommandsTest, PlaybackItemsNeedALoadedVideoAndTakeTheirStateFromTheView) {
     const int needingVideo[] = {cmd::kPlay, cmd::kPause, cmd::kStop, cmd::kLoop,
                                 cmd::kViewTimecode};
-    for (int id : needingVideo) view.updateStates[id] = CommandUpdate{true, true, std::nullopt};
+    for (int id : needingVideo)
+        view.updateStates[id] = CommandUpdate{true, true, std::nullopt, std::nullopt};
     for (bool bLoaded : {false, true}) {
         view.bVideoLoaded = bLoaded;
         for (int id : needingVideo) {
@@ -503,7 +504,8 @@ TEST_F(DocCommandsTest, PlaybackItemsNeedALoadedVideoAndTakeTheirStateFromTheVie
 
     // Other video items keep what the view says, loaded or not.
     view.bVideoLoaded = false;
-    view.updateStates[cmd::kSound] = CommandUpdate{true, false, std::string("Enable Sound")};
+    view.updateStates[cmd::kSound] =
+        CommandUpdate{true, false, std::string("Enable Sound"), std::nullopt};
     CommandUpdate sound;
     doc.OnUpdateCommand(cmd::kSound, &sound);
     EXPECT_TRUE(sound.bEnabled);
@@ -511,7 +513,7 @@ TEST_F(DocCommandsTest, PlaybackItemsNeedALoadedVideoAndTakeTheirStateFromTheVie
 
     // Without a view the item is left as it was.
     CMovieDoc viewless(prompt);
-    CommandUpdate untouched{false, true, std::nullopt};
+    CommandUpdate untouched{false, true, std::nullopt, std::nullopt};
     EXPECT_TRUE(viewless.OnUpdateCommand(cmd::kPlay, &untouched));
     EXPECT_FALSE(untouched.bEnabled);
     EXPECT_TRUE(untouched.bChecked);

@@ -254,6 +254,7 @@ TEST_F(UndoTest, UndoAndRedoItemsNameTheChangeAndGreyWithoutOne) {
     doc.OnUpdateCommand(cmd::kUndo, &undo);
     EXPECT_TRUE(undo.bEnabled);
     EXPECT_EQ(undo.text, "&Undo recording");
+    EXPECT_EQ(undo.toolTip, "Undo recording");  // the toolbar button's tip, without the mnemonic
     ASSERT_TRUE(doc.OnCommand(cmd::kUndo));
     doc.OnUpdateCommand(cmd::kRedo, &redo);
     EXPECT_TRUE(redo.bEnabled);

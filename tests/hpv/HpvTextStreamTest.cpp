@@ -87,6 +87,33 @@ TEST(HpvTextStreamTest, LinesAreCutAt1023CharactersWithTheLineFeed) {
                                                     c.substr(1023, 1023), c.substr(2046)}));
 }
 
+// A carriage return that ends the part of a line read so far, at the length limit or
+// at a chunk's end, is dropped or kept by the byte after it, as anywhere else.
+TEST(HpvTextStreamTest, CarriageReturnsAtTheLengthLimitFollowTheByteAfterThem) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const std::string a(1022, 'a');
+    const std::string b(1023, 'b');
+    const std::vector<Case> cases = {
+        {a + "\r\nz", {a, "z"}},
+        {a + "\n\rz", {a, "z"}},
+        {a + "\rz\n", {a + "\r", "z"}},
+        {a + "\r", {a + "\r"}},
+        {b + "\r\nz", {b, "", "z"}},
+        {b + "\n\r\r\nz", {b, "", "", "z"}},
+        {"a\n\r\r\nb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 1022u, 1023u, 1024u, 65536u}) {
+            const std::string tail = c.bytes.substr(c.bytes.size() - std::min<std::size_t>(c.bytes.size(), 8));
+            SCOPED_TRACE(testing::PrintToString(tail) + " chunk " + std::to_string(chunk));
+            EXPECT_EQ(ReadAll(c.bytes, chunk).lines, c.lines);
+        }
+    }
+}
+
 // Numbers are read alike whether they end inside the buffer or run into its end.
 TEST(HpvTextStreamTest, IntegersSkipWhiteSpaceSaturateAndConsumeNothingOnFailure) {
     for (std::size_t chunk : {1u, 2u, 3u, 5u, 7u, 65536u}) {
@@ -141,6 +168,39 @@ TEST(HpvIntegerTest, EveryLengthAndEveryEndReadsAsDigitByDigit) {
     const std::string text = "-,12345678901";
     EXPECT_EQ(hpv::ParseInteger(text.data(), text.data() + text.size(), &value), text.data());
     EXPECT_EQ(value, 5);
+}
+
+// Numbers longer than the 64 bits a sum can hold, leading zeros beyond them, the
+// limits of 32 bits and what may follow the digits.
+TEST(HpvIntegerTest, LongNumbersAndLeadingZerosReadAsTheirValue) {
+    struct Case {
+        std::string text;
+        int32_t value;
+        std::size_t length;  // characters of the number
+    };
+    const std::vector<Case> cases = {
+        {"0000000000000000000000000042,", 42, 28},
+        {"-0000000000000000000000000042x", -42, 29},
+        {"18446744073709551617,", INT32_MAX, 20},  // 2^64 + 1
+        {"-18446744073709551616 ", INT32_MIN, 21},
+        {"99999999999999999999999999999999\n", INT32_MAX, 32},
+        {"4294967296,", INT32_MAX, 10},
+        {"2147483647x", INT32_MAX, 10},
+        {"2147483648x", INT32_MAX, 10},
+        {"-2147483648\r", INT32_MIN, 11},
+        {"-2147483649\r", INT32_MIN, 11},
+        {"+000123456789,", 123456789, 13},
+        {"0,", 0, 1},
+        {"-0,", 0, 2},
+        {"7\xff", 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        int32_t value = 5;
+        const char* after = hpv::ParseInteger(c.text.data(), c.text.data() + c.text.size(), &value);
+        EXPECT_EQ(after - c.text.data(), static_cast<std::ptrdiff_t>(c.length));
+        EXPECT_EQ(value, c.value);
+    }
 }
 
 TEST(HpvTextStreamTest, AReadErrorIsNotTheEndOfTheFile) {
