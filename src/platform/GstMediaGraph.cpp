@@ -87,6 +87,12 @@ void GstMediaGraph::Teardown() {
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
+    m_bSeeksFromStart = false;
+    m_bSeeksEarlier = false;
+    m_nCountedFrames = 0;
+    m_mpegTimes.Reset();
+    m_restartTarget = GST_CLOCK_TIME_NONE;
+    m_nRestartSeqnum = GST_SEQNUM_INVALID;
 }
 
 MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool bSound) {
@@ -132,6 +138,7 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
     GstPtr<GstPad> decodedPad(gst_element_get_static_pad(convert, "sink"));
     gst_pad_add_probe(decodedPad.get(), GST_PAD_PROBE_TYPE_BUFFER, OnDecodedPicture, this, nullptr);
 
+    g_signal_connect(pipeline.get(), "deep-element-added", G_CALLBACK(OnElementAdded), this);
     m_pBus.reset(gst_pipeline_get_bus(GST_PIPELINE(pipeline.get())));
     gst_bus_set_sync_handler(m_pBus.get(), OnBusMessage, this, nullptr);
     m_pPipeline = std::move(pipeline);
@@ -148,6 +155,9 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         return BuildResult::CannotPlay;
     }
     m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
+    m_bSeeksFromStart = SeeksFromStart();
+    m_bSeeksEarlier = HasElement("tsdemux");
+    if (m_bSeeksFromStart) CountPictures(path);
     m_state = State::Stopped;
     return BuildResult::Built;
 }
@@ -377,18 +387,23 @@ bool GstMediaGraph::IsSettled() {
 
 double GstMediaGraph::GetDuration() {
     if (!m_pPipeline) return 0.0;
+    const double tpf = GetAvgTimePerFrame();
+    if (m_nCountedFrames > 0 && tpf > 0.0) return WholeFramesDuration(m_nCountedFrames, tpf);
     gint64 duration = 0;
     if (gst_element_query_duration(m_pPipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         m_dDuration = static_cast<double>(duration) / GST_SECOND;
     // Container clocks round the end (MPEG's 90 kHz to a hair before the last frame's
     // end); on the frame-exact timeline the video lasts its whole frames, so that
     // duration over time per frame counts them all.
-    const double tpf = GetAvgTimePerFrame();
     if (tpf <= 0.0) return m_dDuration;
     const double frames = std::round(m_dDuration / tpf);
     if (!(std::fabs(m_dDuration / tpf - frames) < 1e-3)) return m_dDuration;
-    double whole = frames * tpf;
-    while (whole / tpf < frames) whole = std::nextafter(whole, HUGE_VAL);
+    return WholeFramesDuration(static_cast<int64_t>(frames), tpf);
+}
+
+double GstMediaGraph::WholeFramesDuration(int64_t frames, double tpf) {
+    double whole = static_cast<double>(frames) * tpf;
+    while (whole / tpf < static_cast<double>(frames)) whole = std::nextafter(whole, HUGE_VAL);
     return whole;
 }
 
@@ -422,6 +437,13 @@ bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
     HandOverToPipeline();
     m_nShownFrame = frame;
     m_nPipelineFrame = frame;
+    if (m_bSeeksFromStart) return SeekFromEarlier(0, target, rate);
+    // The transport stream demuxer starts from the keyframe decoded before the time,
+    // which in open groups of pictures is shown after the pictures just before it: it
+    // starts early enough to reach them from an earlier keyframe. (Near the start it
+    // reads from the first keyframe anyway.)
+    if (m_bSeeksEarlier && target > MiddleOfFrame(0) + kReorderMargin)
+        return SeekFromEarlier(target - kReorderMargin, target, rate);
     return gst_element_seek(m_pPipeline.get(), rate, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                             GST_SEEK_TYPE_SET, static_cast<gint64>(target), GST_SEEK_TYPE_NONE,
@@ -548,6 +570,7 @@ gboolean GstMediaGraph::OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, 
 
 void GstMediaGraph::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
     auto* graph = static_cast<GstMediaGraph*>(self);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnDecodedStream, graph, nullptr);
     if (CapsOfPadStartWith(pad, "video/x-raw")) {
         if (graph->m_bVideoLinked) return;  // only the first picture stream is shown
         GstPtr<GstPad> sinkPad(gst_element_get_static_pad(graph->m_pConvert, "sink"));

@@ -16,6 +16,7 @@
 #include "platform/GstFrameRunDecoder.h"
 #include "platform/GstRef.h"
 #include "platform/MediaGraph.h"
+#include "platform/MpegPictureTimes.h"
 #include "platform/PictureConverter.h"
 #include "platform/Surface.h"
 
@@ -97,6 +98,8 @@ private:
     // False when the file holds a single still picture: not a video.
     bool FillInFromTimestamps(const std::string& path);
     bool HasFrameRate() const { return m_nFpsN > 0 && m_nFpsD > 0; }
+    // The length of so many frames, which counts them all when divided by tpf.
+    static double WholeFramesDuration(int64_t frames, double tpf);
     // Stream time of the middle of frame n.
     GstClockTime MiddleOfFrame(int64_t frame) const;
     // The frame number of a picture in the given segment, -1 when it cannot be known.
@@ -125,6 +128,25 @@ private:
     static GstPadProbeReturn OnDecodedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     // Posts a repaint unless one is on the bus; the caller holds the surface's lock.
     void AnnouncePicture();
+
+    // MPEG streams (GstMediaGraphMpeg.cpp).
+    // Gives the pictures of MPEG video parsers the times their streams leave out.
+    static void OnElementAdded(GstBin* bin, GstBin* subBin, GstElement* element, gpointer self);
+    static GstPadProbeReturn OnParsedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    // Whether seeks read the file from its start: its demuxer cannot seek exactly.
+    bool SeeksFromStart();
+    // Whether an element of the factory is in the pipeline.
+    bool HasElement(const std::string& factory);
+    // A flushing seek to `from` whose streams begin at the target time.
+    bool SeekFromEarlier(GstClockTime from, GstClockTime target, double rate);
+    // How far before the target an MPEG transport stream is read from: more than the
+    // pictures a decoder may hold back to reorder them.
+    static constexpr GstClockTime kReorderMargin = GST_SECOND;
+    // The demuxer's duration runs from the first to the last clock reference it reads,
+    // short of the last pictures' end: the pictures of the file are counted instead.
+    void CountPictures(const std::string& path);
+    // Moves the start of the segment after such a seek to the target time.
+    static GstPadProbeReturn OnDecodedStream(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
     // Stepping back (GstMediaGraphBackStep.cpp).
     // Shows the frame from the cache; false when it holds no picture of it.
@@ -180,6 +202,13 @@ private:
     std::mutex m_endSerialsLock;
     std::deque<uint64_t> m_endSerials;
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
+    // Seeks from the start: the target time of the last one and its event's number.
+    bool m_bSeeksFromStart = false;
+    bool m_bSeeksEarlier = false;
+    int64_t m_nCountedFrames = 0;  // 0 when not counted
+    std::atomic<uint64_t> m_restartTarget{GST_CLOCK_TIME_NONE};
+    std::atomic<uint32_t> m_nRestartSeqnum{GST_SEQNUM_INVALID};
+    MpegPictureTimes m_mpegTimes;  // the MPEG video parser's streaming thread only
 
     // The frame the pipeline last delivered (or is on its way to), which may differ from
     // the frame shown after pictures from the cache.

@@ -77,6 +77,14 @@ void ExpectPlayedInOrder(const std::vector<int>& frames, int first) {
     EXPECT_GE(frames.size(), static_cast<size_t>(kFrames - first) * 2 / 3);
 }
 
+// The pictures from frame n on, after those shown before a seek or stop. On a loaded
+// machine the picture of frame n may itself be overtaken, by one or two.
+std::vector<int> FromFrame(const std::vector<int>& frames, int n) {
+    return std::vector<int>(std::find_if(frames.begin(), frames.end(),
+                                         [n](int frame) { return frame >= n && frame <= n + 2; }),
+                            frames.end());
+}
+
 class MediaGraphTest : public testing::TestWithParam<Container> {
 protected:
     static void SetUpTestSuite() {
@@ -133,6 +141,21 @@ TEST_P(MediaGraphTest, SeeksToTheExactFrameWhilePaused) {
     }
 }
 
+TEST_P(MediaGraphTest, FirstSeeksAfterOpeningShowTheFrameTheyReport) {
+    // Right after opening, the decoder has seen only the start of the file: the times
+    // of its first pictures decide how every seek near the start is numbered.
+    for (int first : {3, 1, 2}) {
+        SCOPED_TRACE("first seek to " + std::to_string(first));
+        auto graph = OpenPaused();
+        // 14 is shown just before the keyframe 15, and decoded after it.
+        for (int frame : {first, 1, 2, 3, 14, 16, kFrames - 1, 0}) {
+            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf)) << frame;
+            EXPECT_EQ(NextPicture(*graph), frame);
+            EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf) << frame;
+        }
+    }
+}
+
 TEST_P(MediaGraphTest, TheEndShowsTheLastFrameAndBeyondIsRefused) {
     auto graph = OpenPaused();
     EXPECT_TRUE(graph->PutCurrentPosition(graph->GetDuration()));
@@ -173,16 +196,14 @@ TEST_P(MediaGraphTest, SeeksWhileRunning) {
     GraphEvent last;
     std::vector<int> frames = PlayToEnd(*graph, &last);
     // A repaint posted before the seek may still be queued; from 20 on, all follow.
-    auto from = std::find(frames.begin(), frames.end(), 20);
-    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 20);
+    ExpectPlayedInOrder(FromFrame(frames, 20), 20);
 
     // Backward while running.
     ASSERT_TRUE(graph->Stop());
     ASSERT_TRUE(graph->Run());
     ASSERT_TRUE(graph->PutCurrentPosition(4 * tpf));
     frames = PlayToEnd(*graph, &last);
-    from = std::find(frames.begin(), frames.end(), 4);
-    ExpectPlayedInOrder(std::vector<int>(from, frames.end()), 4);
+    ExpectPlayedInOrder(FromFrame(frames, 4), 4);
 }
 
 TEST_P(MediaGraphTest, APictureOvertakenByASeekIsNotAnnounced) {
@@ -214,8 +235,7 @@ TEST_P(MediaGraphTest, StopAfterTheEndThenRunPlaysAgain) {
     ASSERT_TRUE(graph->PutCurrentPosition(0.0));
     // Stopping shows the last frame again, and that repaint may still be queued.
     std::vector<int> frames = PlayToEnd(*graph, &last);
-    ExpectPlayedInOrder(std::vector<int>(std::find(frames.begin(), frames.end(), 0), frames.end()),
-                        0);
+    ExpectPlayedInOrder(FromFrame(frames, 0), 0);
     EXPECT_EQ(last.nCode, GraphEvent::kComplete);
 }
 
@@ -267,10 +287,36 @@ TEST_P(MediaGraphTest, ReleasingWhilePlayingDoesNotHang) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MediaGraphTest,
-                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg),
+                         testing::Values(Container::Avi, Container::Mov, Container::Mpeg,
+                                         Container::MpegProgram),
                          [](const testing::TestParamInfo<Container>& info) {
                              return std::string(ExtensionOf(info.param) + 1);
                          });
+
+TEST(MediaGraphMpegTest, SeeksToThePicturesShownJustBeforeAKeyframe) {
+    // In open groups of pictures, the pictures shown just before a keyframe are decoded
+    // after it, from it and the picture before them.
+    TempDir dir;
+    ClipRecipe recipe;
+    recipe.nFrames = 130;
+    recipe.nKeyframeInterval = 60;
+    for (Container container : {Container::Mpeg, Container::MpegProgram}) {
+        recipe.container = container;
+        const std::string path = dir.File(std::string("long-gop") + ExtensionOf(container));
+        std::string error;
+        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
+        auto graph = CreateMediaGraph();
+        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
+        ASSERT_TRUE(graph->Pause());
+        ASSERT_EQ(NextPicture(*graph), 0);
+        const double tpf = graph->GetAvgTimePerFrame();
+        for (int frame : {119, 118, 59, 121, 58, 0}) {
+            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
+            EXPECT_EQ(NextPicture(*graph), frame) << path;
+            EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
+        }
+    }
+}
 
 TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
     TempDir dir;

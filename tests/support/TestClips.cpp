@@ -3,6 +3,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,12 +33,6 @@ std::string VideoEncoder(const ClipRecipe& recipe) {
                    std::to_string(recipe.nKeyframeInterval) +
                    " option-string=\"scenecut=0\" bframes=2 "
                    "! h264parse ! qtmux name=mux";
-        case Container::Mpeg:
-            // avenc_mpeg2video of this GStreamer refuses every frame rate, and files of
-            // its program-stream muxer are read by its own demuxer only from 0.4-0.7 s
-            // on: MPEG-2 video in a transport stream, which plays whole.
-            return "video/x-raw,format=I420 ! mpeg2enc format=3 quantisation=2 max-gop-size=12 "
-                   "b-per-refframe=2 ! mpegvideoparse ! mpegtsmux name=mux pcr-interval=900";
         case Container::Mkv:
             return "video/x-raw,format=I420 ! jpegenc quality=90 ! matroskamux name=mux";
         case Container::Avi:
@@ -46,14 +41,13 @@ std::string VideoEncoder(const ClipRecipe& recipe) {
     }
 }
 
-std::string AudioBranch(Container container, const ClipRecipe& recipe) {
+std::string AudioBranch(const ClipRecipe& recipe) {
     constexpr int kRate = 48000;
     int samplesPerFrame = kRate * recipe.nFpsD / recipe.nFpsN;
     std::string source =
         "audiotestsrc num-buffers=" + std::to_string(recipe.nFrames) +
         " samplesperbuffer=" + std::to_string(samplesPerFrame) +
         " volume=0.2 ! audio/x-raw,format=S16LE,channels=2,rate=" + std::to_string(kRate);
-    if (container == Container::Mpeg) return source + " ! avenc_mp2 ! mpegaudioparse ! mux.";
     return source + " ! mux.";
 }
 
@@ -100,6 +94,8 @@ const char* ExtensionOf(Container container) {
             return ".mpg";
         case Container::Mkv:
             return ".mkv";
+        case Container::MpegProgram:
+            return ".vob";
         case Container::Avi:
         default:
             return ".avi";
@@ -157,7 +153,39 @@ int FrameIndexOf(const Surface& surface, bool bBusy) {
     return index;
 }
 
+namespace {
+
+// GStreamer's MPEG-2 encoder stamps its pictures in coding order, so that a B picture
+// carries the time of the picture before it, and that of libav refuses every frame
+// rate: MPEG clips are written in Motion JPEG first, then made MPEG-2 (with B pictures)
+// by the ffmpeg program, which times them right.
+bool MakeMpegClip(const std::string& path, const ClipRecipe& recipe, std::string* error) {
+    ClipRecipe source = recipe;
+    source.container = Container::Avi;
+    const std::string intermediate = path + ".mjpeg.avi";
+    if (!MakeClip(intermediate, source, error)) return false;
+    const std::string command =
+        "ffmpeg -v error -nostdin -y -i \"" + intermediate + "\" -c:v mpeg2video -bf 2 -g " +
+        std::to_string(recipe.nKeyframeInterval) + " -q:v 2 " +
+        (recipe.bAudio ? "-c:a mp2 " : "-an ") + "-f " +
+        (recipe.container == Container::Mpeg ? "mpegts" : "vob") + " \"" + path + "\" 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe != nullptr) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) output += line;
+    }
+    const bool bOk = pipe != nullptr && ::pclose(pipe) == 0;
+    std::remove(intermediate.c_str());
+    if (!bOk) *error = "ffmpeg failed: " + output;
+    return bOk;
+}
+
+}  // namespace
+
 bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* error) {
+    if (recipe.container == Container::Mpeg || recipe.container == Container::MpegProgram)
+        return MakeMpegClip(path, recipe, error);
     std::string caps =
         "video/x-raw,format=BGRx,width=" + std::to_string(recipe.nWidth) +
         ",height=" + std::to_string(recipe.nHeight) + ",framerate=" +
@@ -169,7 +197,7 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
     std::string description = "appsrc name=src format=time caps=\"" + caps +
                               "\" ! videoconvert ! " + VideoEncoder(recipe) +
                               " ! filesink location=\"" + path + "\"";
-    if (recipe.bAudio) description += " " + AudioBranch(recipe.container, recipe);
+    if (recipe.bAudio) description += " " + AudioBranch(recipe);
     GstPtr<GstElement> pipeline(Launch(description, error));
     if (!pipeline) return false;
     GstPtr<GstElement> src(gst_bin_get_by_name(GST_BIN(pipeline.get()), "src"));
@@ -208,7 +236,8 @@ bool MakeClip(const std::string& path, const ClipRecipe& recipe, std::string* er
 }
 
 bool ContainerClips::Make(int nFrames, std::string* error) {
-    for (Container container : {Container::Avi, Container::Mov, Container::Mpeg}) {
+    for (Container container :
+         {Container::Avi, Container::Mov, Container::Mpeg, Container::MpegProgram}) {
         ClipRecipe recipe;
         recipe.container = container;
         recipe.nFrames = nFrames;
@@ -262,13 +291,9 @@ bool MakeShotsClip(const std::string& path, const std::vector<std::string>& patt
 
 }  // namespace testclips
 
-// Leaks that are not ours, for test programs built with the leak checker: the MPEG-2
-// encoder library keeps its buffers, and a library that a GStreamer plug-in loads
-// allocates once in its initialiser. Seeing the initialiser in the allocation's stack
-// needs the slow unwinder, as GLib has no frame pointers.
+// Leaks that are not ours, for test programs built with the leak checker: a library
+// that a GStreamer plug-in loads allocates once in its initialiser. Seeing the
+// initialiser in the allocation's stack needs the slow unwinder, as GLib has no frame
+// pointers.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libmjpegutils\n"
-           "leak:libmpeg2encpp\n"
-           "leak:_dl_init\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\n"; }

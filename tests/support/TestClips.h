@@ -14,7 +14,9 @@ class Surface;
 // for bits 8-15. Large black and white cells survive MJPEG, H.264 and MPEG-2.
 namespace testclips {
 
-enum class Container { Avi, Mov, Mpeg, Mkv };
+// Mpeg: MPEG-2 video and MPEG audio in a transport stream; MpegProgram: the same in a
+// program stream (as on DVDs), where many pictures carry no time. Neither starts at 0.
+enum class Container { Avi, Mov, Mpeg, Mkv, MpegProgram };
 
 struct ClipRecipe {
     Container container = Container::Avi;
@@ -28,7 +30,7 @@ struct ClipRecipe {
     bool bBusy = false;
     // Matroska only: no frame rate in the file, only the timestamps.
     bool bNoFrameRate = false;
-    // MOV (H.264) only: frames from one keyframe to the next.
+    // MOV (H.264) and MPEG only: frames from one keyframe to the next.
     int nKeyframeInterval = 15;
     // The shape of a pixel (anamorphic video: wider than high).
     int nPixelAspectNum = 1;
@@ -48,7 +50,7 @@ bool MakeShotsClip(const std::string& path, const std::vector<std::string>& patt
 // The usual file extension of the container.
 const char* ExtensionOf(Container container);
 
-// An AVI, a MOV and an MPEG clip of the same frames with a sound track, in a folder of
+// An AVI, a MOV and two MPEG clips of the same frames with a sound track, in a folder of
 // their own that other test files may share.
 class ContainerClips {
 public:

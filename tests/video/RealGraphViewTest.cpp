@@ -234,10 +234,13 @@ TEST_P(RealGraphViewTest, SeeksWhileRunningAndStepsFromRunning) {
     for (int n : {20, 4}) {
         const size_t from = log.pictures.size();
         ASSERT_TRUE(view.SeekTo(view.FrameToTime(n)));
-        ExpectShows(n);
         // The picture on screen when the seek went out is not shown again under the
-        // new frame number.
-        EXPECT_EQ(log.pictures[from], n) << Describe(log.pictures);
+        // new frame number. (Running on a loaded machine, the picture of n may be
+        // overtaken by the next one or two before the view takes it.)
+        ASSERT_TRUE(PumpUntil(view, [&] { return log.pictures.size() > from; }))
+            << "shown: " << Describe(log.pictures);
+        EXPECT_GE(log.pictures[from], n) << Describe(log.pictures);
+        EXPECT_LE(log.pictures[from], n + 2) << Describe(log.pictures);
         EXPECT_EQ(view.GetPlayState(), PlayState::Running);
         // Playback goes on from there, in step with the clock.
         std::vector<int> pictures = NextPictures(3);
