@@ -378,15 +378,25 @@ TEST_F(EndToEndTest, VideoIsPaintedOnlyInsideTheViewWhateverTheWindowSize) {
                            m_view->GetPlayState() != PlayState::Running;
                 });
             }
-            RunEventLoopFor(50);
-            // Paints what is due, without letting another frame in.
-            QCoreApplication::sendPostedEvents();
-            // What the window system was given to show.
-            const QImage window =
-                m_frame->windowHandle()->screen()->grabWindow(m_frame->winId()).toImage();
-            ASSERT_EQ(window.size(), m_frame->size());
-            EXPECT_EQ(PixelsNotPaintedBy(m_frame->StatusBar(), window), 0);
-            EXPECT_EQ(PixelsNotPaintedBy(m_frame->ControlBar(), window), 0);
+            // While playing, a frame may move the bars' slider and counter just before the
+            // window is grabbed, their repaint still to come: a video painted over a bar
+            // stays, so the bars are looked at again a few times before that counts.
+            int statusBarDifference = 0;
+            int controlBarDifference = 0;
+            for (int look = 0; look < 5; ++look) {
+                RunEventLoopFor(50);
+                // Paints what is due, without letting another frame in.
+                QCoreApplication::sendPostedEvents();
+                // What the window system was given to show.
+                const QImage window =
+                    m_frame->windowHandle()->screen()->grabWindow(m_frame->winId()).toImage();
+                ASSERT_EQ(window.size(), m_frame->size());
+                statusBarDifference = PixelsNotPaintedBy(m_frame->StatusBar(), window);
+                controlBarDifference = PixelsNotPaintedBy(m_frame->ControlBar(), window);
+                if (statusBarDifference == 0 && controlBarDifference == 0) break;
+            }
+            EXPECT_EQ(statusBarDifference, 0);
+            EXPECT_EQ(controlBarDifference, 0);
         }
     }
 }
