@@ -114,7 +114,8 @@ void MixRowsPlain(const uint8_t* top, const uint8_t* bottom, int weight, int byt
     for (int i = 0; i < bytes; ++i) out[i] = Mix(top[i], bottom[i], weight);
 }
 
-void MixAlongRowPlain(const uint8_t* row, const Sample* samples, int width, uint8_t* out) {
+void MixAlongRowPlain(const uint8_t* row, const Sample* samples, const int* /*weightPairs*/,
+                      int width, uint8_t* out) {
     for (int x = 0; x < width; ++x) {
         const uint8_t* pair = row + static_cast<size_t>(samples[x].nFirst) * 4;
         for (int c = 0; c < 4; ++c) out[x * 4 + c] = Mix(pair[c], pair[c + 4], samples[x].nWeight);
@@ -124,7 +125,8 @@ void MixAlongRowPlain(const uint8_t* row, const Sample* samples, int width, uint
 // 4-bit weights: the sums are kept whole (at most 255 * 16 along a row, 255 * 256 for the
 // four pixels) and divided by 256 once, so the order of the two steps makes no
 // difference; along the row first lets a source row's sums serve two target rows.
-void SumAlongRowCoarsePlain(const uint8_t* row, const Sample* samples, int width, uint16_t* out) {
+void SumAlongRowCoarsePlain(const uint8_t* row, const Sample* samples,
+                            const uint8_t* /*weightBytes*/, int width, uint16_t* out) {
     for (int x = 0; x < width; ++x) {
         const uint8_t* pair = row + static_cast<size_t>(samples[x].nFirst) * 4;
         const int weight = Coarse(samples[x].nWeight);
@@ -173,19 +175,25 @@ __attribute__((target("avx2"))) void MixRowsAvx2(const uint8_t* top, const uint8
     MixRowsPlain(top + i, bottom + i, weight, bytes - i, out + i);
 }
 
+// The pairs of source pixels four target pixels start on, two in each half. Four loads
+// beat a gather on the processors at hand.
+__attribute__((target("avx2"))) inline __m256i LoadFourPairsAvx2(const uint8_t* row,
+                                                                 const Sample* samples) {
+    const auto pair = [row, samples](int i) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(row + static_cast<size_t>(samples[i].nFirst) * 4));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(0), pair(1))),
+                                   _mm_unpacklo_epi64(pair(2), pair(3)), 1);
+}
+
 // Four target pixels: their source pairs gathered (pixels 0 and 2 in one register,
 // 1 and 3 in the other, each channel beside its neighbour's), multiplied by the weight
 // pairs and summed, giving 16-bit channels of pixels 0-1 | 2-3.
-__attribute__((target("avx2"))) inline __m256i MixFourAvx2(const uint8_t* row, const int* firsts,
+__attribute__((target("avx2"))) inline __m256i MixFourAvx2(const uint8_t* row,
+                                                           const Sample* samples,
                                                            const int* weightPairs) {
-    // Four loads beat a gather on the processors at hand.
-    const auto pair = [row, firsts](int i) {
-        return _mm_loadl_epi64(
-            reinterpret_cast<const __m128i*>(row + static_cast<size_t>(firsts[i]) * 4));
-    };
-    const __m256i pairs =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(0), pair(1))),
-                                _mm_unpacklo_epi64(pair(2), pair(3)), 1);
+    const __m256i pairs = LoadFourPairsAvx2(row, samples);
     const __m256i evenPairs = _mm256_shuffle_epi8(
         pairs, _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4,
                                 -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
@@ -204,43 +212,37 @@ __attribute__((target("avx2"))) inline __m256i MixFourAvx2(const uint8_t* row, c
 }
 
 __attribute__((target("avx2"))) void MixAlongRowAvx2(const uint8_t* row, const Sample* samples,
-                                                     const int* firsts, const int* weightPairs,
-                                                     int width, uint8_t* out) {
+                                                     const int* weightPairs, int width,
+                                                     uint8_t* out) {
     int x = 0;
     for (; x + 8 <= width; x += 8) {
-        const __m256i low = MixFourAvx2(row, firsts + x, weightPairs + x);
-        const __m256i high = MixFourAvx2(row, firsts + x + 4, weightPairs + x + 4);
+        const __m256i low = MixFourAvx2(row, samples + x, weightPairs + x);
+        const __m256i high = MixFourAvx2(row, samples + x + 4, weightPairs + x + 4);
         // Bytes of pixels 0-1, 4-5 | 2-3, 6-7: put the middle quarters in order.
         const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xd8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(x) * 4), bytes);
     }
-    MixAlongRowPlain(row, samples + x, width - x, out + static_cast<size_t>(x) * 4);
+    MixAlongRowPlain(row, samples + x, nullptr, width - x, out + static_cast<size_t>(x) * 4);
 }
 
 // Four target pixels at a time: the pairs they start on, each channel beside its
 // neighbour's, times the pairs of weight bytes (16ths fit in signed bytes).
 __attribute__((target("avx2"))) void SumAlongRowCoarseAvx2(const uint8_t* row,
-                                                           const Sample* samples, const int* firsts,
+                                                           const Sample* samples,
                                                            const uint8_t* weightBytes, int width,
                                                            uint16_t* out) {
-    const auto pair = [row, firsts](int i) {
-        return _mm_loadl_epi64(
-            reinterpret_cast<const __m128i*>(row + static_cast<size_t>(firsts[i]) * 4));
-    };
     const __m256i interleave =
         _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
                          7, 8, 12, 9, 13, 10, 14, 11, 15);
     int x = 0;
     for (; x + 4 <= width; x += 4) {
-        const __m256i pairs = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_unpacklo_epi64(pair(x), pair(x + 1))),
-            _mm_unpacklo_epi64(pair(x + 2), pair(x + 3)), 1);
+        const __m256i pairs = LoadFourPairsAvx2(row, samples + x);
         const __m256i weights = _mm256_loadu_si256(
             reinterpret_cast<const __m256i*>(weightBytes + static_cast<size_t>(x) * 8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(x) * 4),
                             _mm256_maddubs_epi16(_mm256_shuffle_epi8(pairs, interleave), weights));
     }
-    SumAlongRowCoarsePlain(row, samples + x, width - x, out + static_cast<size_t>(x) * 4);
+    SumAlongRowCoarsePlain(row, samples + x, nullptr, width - x, out + static_cast<size_t>(x) * 4);
 }
 
 __attribute__((target("avx2"))) inline __m256i MixSixteenSumsAvx2(const uint16_t* top,
@@ -269,11 +271,31 @@ __attribute__((target("avx2"))) void MixRowSumsCoarseAvx2(const uint16_t* top,
     MixRowSumsCoarsePlain(top + i, bottom + i, weight, count - i, out + i);
 }
 
-bool HasAvx2() {
-    static const bool bAvx2 = __builtin_cpu_supports("avx2");
-    return bAvx2;
-}
 #endif
+
+// The loops over a row, without vector instructions or with AVX2.
+struct RowKernels {
+    void (*mixRows)(const uint8_t* top, const uint8_t* bottom, int weight, int bytes, uint8_t* out);
+    void (*mixAlongRow)(const uint8_t* row, const Sample* samples, const int* weightPairs,
+                        int width, uint8_t* out);
+    void (*sumAlongRowCoarse)(const uint8_t* row, const Sample* samples, const uint8_t* weightBytes,
+                              int width, uint16_t* out);
+    void (*mixRowSumsCoarse)(const uint16_t* top, const uint16_t* bottom, int weight, int count,
+                             uint8_t* out);
+};
+
+constexpr RowKernels kPlainKernels{MixRowsPlain, MixAlongRowPlain, SumAlongRowCoarsePlain,
+                                   MixRowSumsCoarsePlain};
+
+const RowKernels& FastestKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+    static constexpr RowKernels kAvx2Kernels{MixRowsAvx2, MixAlongRowAvx2, SumAlongRowCoarseAvx2,
+                                             MixRowSumsCoarseAvx2};
+    static const bool bAvx2 = __builtin_cpu_supports("avx2");
+    if (bAvx2) return kAvx2Kernels;
+#endif
+    return kPlainKernels;
+}
 
 // A source row's 4-bit sums along the row at the coarse runs' target columns.
 struct CoarseRowSums {
@@ -286,7 +308,6 @@ struct CoarseRowSums {
 struct ScaleTables {
     ColumnPlan columns;
     std::vector<Sample> rows;
-    std::vector<int> firsts;
     std::vector<int> weightPairs;      // (256 - w) | w << 16
     std::vector<uint8_t> weightBytes;  // 16 - w, w four times over, in the coarse runs
     std::vector<uint8_t> mixedRow;
@@ -303,12 +324,10 @@ struct ScaleTables {
         nHeight = height;
         PlanColumns(source.nWidth, width, columns);
         PlanRows(source.nHeight, height, rows);
-        firsts.resize(columns.samples.size());
         weightPairs.resize(columns.samples.size());
         weightBytes.assign(columns.samples.size() * 8, 0);
         for (size_t i = 0; i < columns.samples.size(); ++i) {
             const int weight = columns.samples[i].nWeight;
-            firsts[i] = columns.samples[i].nFirst;
             weightPairs[i] = (256 - weight) | (weight << 16);
         }
         for (const ColumnRun& run : columns.coarseRuns) {
@@ -329,7 +348,7 @@ struct ScaleTables {
 };
 
 void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, int pitch,
-           bool bVector) {
+           const RowKernels& kernels) {
     if (source.nWidth <= 0 || source.nHeight <= 0 || width <= 0 || height <= 0) return;
     if (source.nWidth == width && source.nHeight == height) {
         for (int y = 0; y < height; ++y)
@@ -342,9 +361,6 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
     tables.Plan(source, width, height);
     const ColumnPlan& columns = tables.columns;
     const int rowBytes = source.nWidth * 4;
-#if !defined(__x86_64__) && !defined(__i386__)
-    bVector = false;
-#endif
     auto sourceRow = [&source](int y) {
         return source.pBits + static_cast<size_t>(y) * source.nPitch;
     };
@@ -359,15 +375,9 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
         for (const ColumnRun& run : columns.coarseRuns) {
             const auto begin = static_cast<size_t>(run.nBegin);
             const int count = run.nEnd - run.nBegin;
-            uint16_t* out = sums.sums.data() + begin * 4;
-#if defined(__x86_64__) || defined(__i386__)
-            if (bVector)
-                SumAlongRowCoarseAvx2(sourceRow(y), columns.samples.data() + begin,
-                                      tables.firsts.data() + begin,
-                                      tables.weightBytes.data() + begin * 8, count, out);
-#endif
-            if (!bVector)
-                SumAlongRowCoarsePlain(sourceRow(y), columns.samples.data() + begin, count, out);
+            kernels.sumAlongRowCoarse(sourceRow(y), columns.samples.data() + begin,
+                                      tables.weightBytes.data() + begin * 8, count,
+                                      sums.sums.data() + begin * 4);
         }
         return sums.sums.data();
     };
@@ -383,19 +393,12 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
         if (!columns.bShrinkByMoreThanTwo) {
             uint8_t* mixedRow = tables.mixedRow.data();
             if (row.nFirst != mixed.nFirst || row.nWeight != mixed.nWeight) {
-#if defined(__x86_64__) || defined(__i386__)
-                if (bVector) MixRowsAvx2(top, bottom, row.nWeight, rowBytes, mixedRow);
-#endif
-                if (!bVector) MixRowsPlain(top, bottom, row.nWeight, rowBytes, mixedRow);
+                kernels.mixRows(top, bottom, row.nWeight, rowBytes, mixedRow);
                 std::memcpy(mixedRow + rowBytes, mixedRow + rowBytes - 4, 4);
                 mixed = row;
             }
-#if defined(__x86_64__) || defined(__i386__)
-            if (bVector)
-                MixAlongRowAvx2(mixedRow, columns.samples.data(), tables.firsts.data(),
-                                tables.weightPairs.data(), width, out);
-#endif
-            if (!bVector) MixAlongRowPlain(mixedRow, columns.samples.data(), width, out);
+            kernels.mixAlongRow(mixedRow, columns.samples.data(), tables.weightPairs.data(), width,
+                                out);
             continue;
         }
 
@@ -406,13 +409,7 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
             for (const ColumnRun& run : columns.coarseRuns) {
                 const auto at = static_cast<size_t>(run.nBegin) * 4;
                 const int count = (run.nEnd - run.nBegin) * 4;
-#if defined(__x86_64__) || defined(__i386__)
-                if (bVector)
-                    MixRowSumsCoarseAvx2(topSums + at, bottomSums + at, rowWeight, count, out + at);
-#endif
-                if (!bVector)
-                    MixRowSumsCoarsePlain(topSums + at, bottomSums + at, rowWeight, count,
-                                          out + at);
+                kernels.mixRowSumsCoarse(topSums + at, bottomSums + at, rowWeight, count, out + at);
             }
         }
         // The 8-bit pixels around and between the coarse runs.
@@ -432,14 +429,10 @@ void Scale(const PictureBytes& source, uint8_t* pTarget, int width, int height, 
 }  // namespace
 
 void ScaleBilinear(const PictureBytes& source, uint8_t* pTarget, int width, int height, int pitch) {
-#if defined(__x86_64__) || defined(__i386__)
-    Scale(source, pTarget, width, height, pitch, HasAvx2());
-#else
-    Scale(source, pTarget, width, height, pitch, false);
-#endif
+    Scale(source, pTarget, width, height, pitch, FastestKernels());
 }
 
 void ScaleBilinearPlain(const PictureBytes& source, uint8_t* pTarget, int width, int height,
                         int pitch) {
-    Scale(source, pTarget, width, height, pitch, false);
+    Scale(source, pTarget, width, height, pitch, kPlainKernels);
 }

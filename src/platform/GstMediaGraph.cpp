@@ -166,9 +166,7 @@ bool GstMediaGraph::TimesSomePicturesOnly() {
     // MPEG program and transport streams time only some pictures, and near their start
     // the pictures in between may come numbered one frame off after a seek: a picture
     // kept under such a number would stand for the wrong frame later.
-    for (const std::string& name : GetElementNames())
-        if (name.rfind("tsdemux", 0) == 0 || name.rfind("mpegpsdemux", 0) == 0) return true;
-    return false;
+    return HasElement("tsdemux") || HasElement("mpegpsdemux");
 }
 
 bool GstMediaGraph::WaitForPreroll() {
