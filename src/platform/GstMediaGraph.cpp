@@ -174,6 +174,8 @@ bool GstMediaGraph::WaitForPreroll() {
         return false;
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(kBuildTimeoutMs);
+    constexpr auto kNotStalled = Clock::time_point::max();
+    auto stalledSince = kNotStalled;
     while (Clock::now() < deadline) {
         GstStateChangeReturn ret =
             gst_element_get_state(m_pPipeline.get(), nullptr, nullptr, 20 * GST_MSECOND);
@@ -182,8 +184,16 @@ bool GstMediaGraph::WaitForPreroll() {
         // Every stream is known and none is a picture: an audio file, for instance.
         if (m_bNoMorePads && !m_bVideoLinked) return false;
         // A demuxer that fails at once, while the decoder is still trying it out, stops
-        // without a word: the decoder drops errors from elements on trial.
-        if (!m_bVideoLinked && DecoderStalled()) return false;
+        // without a word: the decoder drops errors from elements on trial. Its threads
+        // may also all look paused for a moment while the stream is handed on, so only
+        // a stall that lasts counts.
+        if (m_bVideoLinked || !DecoderStalled()) {
+            stalledSince = kNotStalled;
+        } else if (stalledSince == kNotStalled) {
+            stalledSince = Clock::now();
+        } else if (Clock::now() - stalledSince >= std::chrono::milliseconds(kStallMs)) {
+            return false;
+        }
     }
     return false;
 }

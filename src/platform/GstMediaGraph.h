@@ -52,6 +52,8 @@ public:
     static constexpr int kBuildTimeoutMs = 10000;
     // How long a file without frame rate or duration may be scanned for them.
     static constexpr int kScanTimeoutMs = 5000;
+    // How long the decoder's threads must all stay paused before it counts as stuck.
+    static constexpr int kStallMs = 250;
 
     // Memory for decoded pictures kept around the frame shown: some 80 pictures of
     // 1920x1080 in 4:2:0.
