@@ -87,7 +87,8 @@ void GstMediaGraph::Teardown() {
     m_nSurfacePicture = m_nAnnouncedPicture = 0;
     m_endSerials.clear();
     m_firstFrameTime = GST_CLOCK_TIME_NONE;
-    m_bSeeksFromStart = false;
+    m_bProgramStream = false;
+    m_programStreamLeadIn = GST_CLOCK_TIME_NONE;
     m_bSeeksEarlier = false;
     m_nCountedFrames = 0;
     m_mpegTimes.Reset();
@@ -155,9 +156,9 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         return BuildResult::CannotPlay;
     }
     m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
-    m_bSeeksFromStart = SeeksFromStart();
+    m_bProgramStream = IsProgramStream();
     m_bSeeksEarlier = HasElement("tsdemux");
-    if (m_bSeeksFromStart) CountPictures(path);
+    if (m_bProgramStream) ScanProgramStream(path);
     m_state = State::Stopped;
     return BuildResult::Built;
 }
@@ -445,7 +446,11 @@ bool GstMediaGraph::SeekToFrame(int64_t frame, double rate) {
     HandOverToPipeline();
     m_nShownFrame = frame;
     m_nPipelineFrame = frame;
-    if (m_bSeeksFromStart) return SeekFromEarlier(0, target, rate);
+    if (m_bProgramStream) {
+        const bool bFromStart =
+            !GST_CLOCK_TIME_IS_VALID(m_programStreamLeadIn) || target <= m_programStreamLeadIn;
+        return SeekFromEarlier(bFromStart ? 0 : target - m_programStreamLeadIn, target, rate);
+    }
     // The transport stream demuxer starts from the keyframe decoded before the time,
     // which in open groups of pictures is shown after the pictures just before it: it
     // starts early enough to reach them from an earlier keyframe. (Near the start it

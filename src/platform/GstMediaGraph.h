@@ -135,8 +135,9 @@ private:
     // Gives the pictures of MPEG video parsers the times their streams leave out.
     static void OnElementAdded(GstBin* bin, GstBin* subBin, GstElement* element, gpointer self);
     static GstPadProbeReturn OnParsedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    // Whether seeks read the file from its start: its demuxer cannot seek exactly.
-    bool SeeksFromStart();
+    // Whether the file is an MPEG program stream, whose demuxer cannot seek exactly:
+    // seeks read it from well before the target.
+    bool IsProgramStream();
     // Whether an element of the factory is in the pipeline.
     bool HasElement(const std::string& factory);
     // A flushing seek to `from` whose streams begin at the target time.
@@ -144,9 +145,14 @@ private:
     // How far before the target an MPEG transport stream is read from: more than the
     // pictures a decoder may hold back to reorder them.
     static constexpr GstClockTime kReorderMargin = GST_SECOND;
-    // The demuxer's duration runs from the first to the last clock reference it reads,
-    // short of the last pictures' end: the pictures of the file are counted instead.
-    void CountPictures(const std::string& path);
+    // Reads through a program stream for what its demuxer cannot tell: the number of
+    // pictures (its duration runs from the first to the last clock reference it reads,
+    // short of the last pictures' end), and how far before a target seeks must start.
+    void ScanProgramStream(const std::string& path);
+    // Beyond the longest run from keyframe to keyframe, how much earlier a program
+    // stream is read from: its demuxer may land a second after the time asked for, and
+    // the pictures before the first one stamped there come without a time.
+    static constexpr GstClockTime kProgramStreamSeekSlack = 2 * GST_SECOND;
     // Moves the start of the segment after such a seek to the target time.
     static GstPadProbeReturn OnDecodedStream(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
@@ -204,10 +210,13 @@ private:
     std::mutex m_endSerialsLock;
     std::deque<uint64_t> m_endSerials;
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
-    // Seeks from the start: the target time of the last one and its event's number.
-    bool m_bSeeksFromStart = false;
+    bool m_bProgramStream = false;
+    // How far before the target program-stream seeks start; from the start of the file
+    // while unknown.
+    GstClockTime m_programStreamLeadIn = GST_CLOCK_TIME_NONE;
     bool m_bSeeksEarlier = false;
     int64_t m_nCountedFrames = 0;  // 0 when not counted
+    // Seeks from earlier: the target time of the last one and its event's number.
     std::atomic<uint64_t> m_restartTarget{GST_CLOCK_TIME_NONE};
     std::atomic<uint32_t> m_nRestartSeqnum{GST_SEQNUM_INVALID};
     MpegPictureTimes m_mpegTimes;  // the MPEG video parser's streaming thread only

@@ -1,14 +1,14 @@
 // MPEG streams: the times of pictures that their streams leave out, and seeks that read
-// from before the wanted time (program streams from the start of the file).
+// from before the wanted time.
 
 #include "platform/GstMediaGraph.h"
 #include "platform/TimestampScan.h"
 
-bool GstMediaGraph::SeeksFromStart() {
+bool GstMediaGraph::IsProgramStream() {
     // The program stream demuxer seeks to the pack whose clock is nearest the time,
-    // which may hold the pictures of a second later, and the pictures after a seek
-    // carry times guessed from the last one stamped (many packs stamp none). Read from
-    // the start, both the pictures and their times are right.
+    // which may hold the pictures of a second later, and decoding starts only at the
+    // next keyframe. Read from far enough before the target, the pictures are right,
+    // and their times too once a stamped one has come.
     return HasElement("mpegpsdemux");
 }
 
@@ -28,10 +28,16 @@ bool GstMediaGraph::SeekFromEarlier(GstClockTime from, GstClockTime target, doub
     return gst_element_send_event(m_pPipeline.get(), seek);
 }
 
-void GstMediaGraph::CountPictures(const std::string& path) {
+void GstMediaGraph::ScanProgramStream(const std::string& path) {
     TimestampScan scan;
-    if (HasFrameRate() && ScanVideoTimestamps(path, kScanTimeoutMs, &scan) && scan.bComplete)
-        m_nCountedFrames = static_cast<int64_t>(scan.nPictures);
+    if (!HasFrameRate() || !ScanVideoTimestamps(path, kScanTimeoutMs, &scan)) return;
+    if (scan.bComplete) m_nCountedFrames = static_cast<int64_t>(scan.nPictures);
+    // A long file is scanned only in part: its groups of pictures further on are
+    // taken to be as long as those at its start.
+    if (scan.nLongestKeyframeDistance > 0)
+        m_programStreamLeadIn =
+            gst_util_uint64_scale(scan.nLongestKeyframeDistance * GST_SECOND, m_nFpsD, m_nFpsN) +
+            kProgramStreamSeekSlack;
 }
 
 GstPadProbeReturn GstMediaGraph::OnDecodedStream(GstPad*, GstPadProbeInfo* info, gpointer self) {

@@ -13,6 +13,8 @@ struct Collector {
     std::vector<GstClockTime> starts;  // guarded by mutex
     GstClockTime end = 0;              // guarded by mutex
     uint64_t nPictures = 0;            // guarded by mutex
+    uint64_t nLastKeyframe = 0;        // guarded by mutex; the picture's number plus 1
+    uint64_t nLongestKeyframeDistance = 0;  // guarded by mutex
     GstElement* pSink = nullptr;
     bool bLinked = false;  // parsebin's streaming thread only
 };
@@ -23,6 +25,13 @@ GstPadProbeReturn OnBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
     GstClockTime pts = GST_BUFFER_PTS(buffer);
     std::lock_guard<std::mutex> lock(collector->mutex);
     ++collector->nPictures;
+    if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
+        if (collector->nLastKeyframe > 0)
+            collector->nLongestKeyframeDistance =
+                std::max(collector->nLongestKeyframeDistance,
+                         collector->nPictures - collector->nLastKeyframe);
+        collector->nLastKeyframe = collector->nPictures;
+    }
     if (GST_CLOCK_TIME_IS_VALID(pts)) {
         GstClockTime duration = GST_BUFFER_DURATION(buffer);
         collector->starts.push_back(pts);
@@ -78,6 +87,7 @@ bool ScanVideoTimestamps(const std::string& path, int timeoutMs, TimestampScan* 
 
     // The streaming threads are gone: the collector is ours alone.
     scan->nPictures = collector.nPictures;
+    scan->nLongestKeyframeDistance = collector.nLongestKeyframeDistance;
     scan->bComplete = bComplete;
     if (collector.nPictures == 0) return false;
     std::vector<GstClockTime>& starts = collector.starts;

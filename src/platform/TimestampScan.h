@@ -9,6 +9,8 @@ struct TimestampScan {
     uint64_t nMedianGap = 0;  // nanoseconds between neighbouring pictures, 0 when unknown
     uint64_t nSpan = 0;       // from the first picture's start to the last one's end
     uint64_t nPictures = 0;   // pictures seen, with or without a timestamp
+    // The most pictures from one keyframe to the next, 0 when fewer than two were seen.
+    uint64_t nLongestKeyframeDistance = 0;
     bool bComplete = false;   // the scan reached the end of the stream
 };
 

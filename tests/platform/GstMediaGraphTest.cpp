@@ -318,6 +318,30 @@ TEST(MediaGraphMpegTest, SeeksToThePicturesShownJustBeforeAKeyframe) {
     }
 }
 
+TEST(MediaGraphMpegTest, SeeksDeepIntoAProgramStreamShowTheFrame) {
+    // A program stream is read from before the target by as much as its longest group
+    // of pictures needs: short groups and long ones, keyframes and the frames around.
+    TempDir dir;
+    ClipRecipe recipe;
+    recipe.container = Container::MpegProgram;
+    recipe.nFrames = 600;
+    for (int interval : {12, 150}) {
+        recipe.nKeyframeInterval = interval;
+        const std::string path = dir.File("gop" + std::to_string(interval) + ".vob");
+        std::string error;
+        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
+        auto graph = CreateMediaGraph();
+        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
+        ASSERT_TRUE(graph->Pause());
+        ASSERT_EQ(NextPicture(*graph), 0);
+        const double tpf = graph->GetAvgTimePerFrame();
+        for (int frame : {599, 300, 451, 449, 450, 149, 37, 598, 0}) {
+            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
+            EXPECT_EQ(NextPicture(*graph), frame) << path;
+        }
+    }
+}
+
 TEST(MediaGraphBuildTest, WhatIsNotAVideoCannotBePlayed) {
     TempDir dir;
     std::ofstream(dir.File("notes.avi")) << "These are not the pictures you are looking for.\n";
