@@ -1,7 +1,6 @@
 #include "app/BatchAviExport.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -11,8 +10,6 @@
 #include "export/AviEncoders.h"
 #include "export/AviExport.h"
 #include "export/ExportProject.h"
-#include "export/ExportSource.h"
-#include "platform/Surface.h"
 
 namespace {
 
@@ -40,32 +37,21 @@ struct Arguments {
 
 // Error text, or nothing when the arguments are good.
 std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments* parsed) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool bHasValue = i + 1 < args.size();
-        if (arg == "--size" || arg == "--video-encoder" || arg == "--audio-encoder") {
-            if (!bHasValue) return arg + " needs a value";
-            const std::string& value = args[++i];
-            if (arg == "--size") {
-                std::pair<int, int> size;
-                if (!ParseSize(value, &size)) return "--size takes WIDTHxHEIGHT, e.g. 320x240";
-                parsed->size = size;
-            } else {
-                std::string& encoder =
-                    arg == "--video-encoder" ? parsed->strVideoEncoder : parsed->strAudioEncoder;
-                encoder = value == "none" ? "" : value;
-            }
-        } else if (arg.starts_with("--")) {
-            return "unknown option " + arg;
+    auto takeOption = [parsed](const std::string& option,
+                               const std::string& value) -> std::optional<std::string> {
+        if (option == "--size") {
+            std::pair<int, int> size;
+            if (!ParseSize(value, &size)) return "--size takes WIDTHxHEIGHT, e.g. 320x240";
+            parsed->size = size;
         } else {
-            positional.push_back(arg);
+            std::string& encoder =
+                option == "--video-encoder" ? parsed->strVideoEncoder : parsed->strAudioEncoder;
+            encoder = value == "none" ? "" : value;
         }
-    }
-    if (positional.size() != 2) return "give a project and an output file";
-    parsed->strProject = positional[0];
-    parsed->strTarget = positional[1];
-    return std::nullopt;
+        return std::nullopt;
+    };
+    return ParseExportArguments(args, {"--size", "--video-encoder", "--audio-encoder"}, takeOption,
+                                &parsed->strProject, &parsed->strTarget);
 }
 
 }  // namespace
@@ -94,27 +80,18 @@ int RunExportAvi(const std::vector<std::string>& args) {
     settings.strTargetPath = arguments.strTarget;
     settings.strVideoCompressor = arguments.strVideoEncoder;
     settings.strAudioCompressor = arguments.strAudioEncoder;
+    std::pair<int, int> size;
     if (arguments.size) {
-        std::tie(settings.nWidth, settings.nHeight) = *arguments.size;
-    } else {
-        ExportSource source(PixelFormatTable[settings.nPixelFormat], AudioFormat{});
-        std::string error;
-        if (!source.Open(settings.strSourcePath, &error)) {
-            std::cerr << avimsg::kCannotOpenSource << '\n' << avimsg::kFailed << "\nreelmark: "
-                      << settings.strSourcePath << ": " << error << '\n';
-            return 1;
-        }
-        settings.nWidth = source.Width();
-        settings.nHeight = source.Height();
+        size = *arguments.size;
+    } else if (!ReadSourceSize(settings.strSourcePath, &size)) {
+        return 1;
     }
+    std::tie(settings.nWidth, settings.nHeight) = size;
     TerminalMonitor monitor;
     AviExportContext context{project.Doc(), project.EffectRunner(), project.GetPrompt(), &monitor,
                              &g_cancelRequests, &g_abandon};
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const AviExportResult result = EncodeAvi(settings, context);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    const AviExportResult result =
+        RunInterruptible(OnInterrupt, [&] { return EncodeAvi(settings, context); });
     monitor.EndLine();
     if (!result.bWritten) {
         PrintExportFailure(project, result.strDetail);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -10,7 +9,6 @@
 
 #include "app/BatchSupport.h"
 #include "export/ExportProject.h"
-#include "export/ExportSource.h"
 #include "export/RealExport.h"
 
 namespace {
@@ -37,37 +35,26 @@ bool ParseNumber(const std::string& text, int low, int high, int* value) {
 }
 
 std::optional<std::string> Parse(const std::vector<std::string>& args, Arguments* parsed) {
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.starts_with("--")) {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg != "--size" && arg != "--step" && arg != "--image-quality" &&
-            arg != "--audio-quality")
-            return "unknown option " + arg;
-        if (i + 1 >= args.size()) return arg + " needs a value";
-        const std::string& value = args[++i];
-        if (arg == "--size") {
+    auto takeOption = [parsed](const std::string& option,
+                               const std::string& value) -> std::optional<std::string> {
+        if (option == "--size") {
             std::pair<int, int> size;
             if (!ParseSize(value, &size) || size.first < 1 || size.second < 1 ||
                 size.first > kRealMaxWidth || size.second > kRealMaxHeight)
                 return "--size takes WIDTHxHEIGHT from 1x1 to 1024x768, e.g. 320x240";
             parsed->size = size;
-        } else if (arg == "--step") {
+        } else if (option == "--step") {
             if (!ParseNumber(value, 1, 25, &parsed->state.nKeyframeStep))
                 return "--step takes a number of frames from 1 to 25";
         } else {
-            int& quality = arg == "--image-quality" ? parsed->state.nVideoQuality
-                                                    : parsed->state.nAudioContent;
-            if (!ParseNumber(value, 0, 3, &quality)) return arg + " takes 0, 1, 2 or 3";
+            int& quality = option == "--image-quality" ? parsed->state.nVideoQuality
+                                                       : parsed->state.nAudioContent;
+            if (!ParseNumber(value, 0, 3, &quality)) return option + " takes 0, 1, 2 or 3";
         }
-    }
-    if (positional.size() != 2) return "give a project and an output file";
-    parsed->strProject = positional[0];
-    parsed->strTarget = positional[1];
-    return std::nullopt;
+        return std::nullopt;
+    };
+    return ParseExportArguments(args, {"--size", "--step", "--image-quality", "--audio-quality"},
+                                takeOption, &parsed->strProject, &parsed->strTarget);
 }
 
 }  // namespace
@@ -83,27 +70,21 @@ int RunExportRealG2(const std::vector<std::string>& args) {
 
     RealEncoderState& state = arguments.state;
     state.strTarget = arguments.strTarget;
+    std::pair<int, int> size;
     if (arguments.size) {
-        std::tie(state.nWidth, state.nHeight) = *arguments.size;
-    } else {
+        size = *arguments.size;
+    } else if (ReadSourceSize(project.VideoPath(), &size)) {
         // The video's own size, made smaller to fit the largest the export takes.
-        ExportSource source(PixelFormatTable[1], AudioFormat{});
-        std::string error;
-        if (!source.Open(project.VideoPath(), &error)) {
-            std::cerr << realmsg::kCannotOpenSource << '\n' << realmsg::kFailed << "\nreelmark: "
-                      << project.VideoPath() << ": " << error << '\n';
-            return 1;
-        }
-        std::tie(state.nWidth, state.nHeight) = FitRealFrameSize(source.Width(), source.Height());
+        size = FitRealFrameSize(size.first, size.second);
+    } else {
+        return 1;
     }
+    std::tie(state.nWidth, state.nHeight) = size;
     TerminalMonitor monitor;
     RealExportContext context{project.Doc(), project.EffectRunner(), project.GetPrompt(),
                               &monitor, &g_cancelRequests, {}};
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
-    const RealExportResult result = EncodeRealG2(state, project.VideoPath(), context);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    const RealExportResult result = RunInterruptible(
+        OnInterrupt, [&] { return EncodeRealG2(state, project.VideoPath(), context); });
     monitor.EndLine();
     if (!result.bWritten) {
         PrintExportFailure(project, result.strDetail);

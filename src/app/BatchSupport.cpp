@@ -7,12 +7,47 @@
 #include <iostream>
 
 #include "export/ExportProject.h"
+#include "export/ExportSource.h"
 
 bool ParseSize(const std::string& text, std::pair<int, int>* size) {
     int width = 0, height = 0;
     char rest = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &rest) != 2) return false;
     *size = {width, height};
+    return true;
+}
+
+std::optional<std::string> ParseExportArguments(const std::vector<std::string>& args,
+                                                const std::vector<std::string>& options,
+                                                const OptionTaker& takeOption,
+                                                std::string* project, std::string* target) {
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (std::find(options.begin(), options.end(), arg) == options.end())
+            return "unknown option " + arg;
+        if (i + 1 >= args.size()) return arg + " needs a value";
+        if (std::optional<std::string> error = takeOption(arg, args[++i])) return error;
+    }
+    if (positional.size() != 2) return "give a project and an output file";
+    *project = positional[0];
+    *target = positional[1];
+    return std::nullopt;
+}
+
+bool ReadSourceSize(const std::string& path, std::pair<int, int>* size) {
+    ExportSource source(PixelFormatTable[1], AudioFormat{});
+    std::string error;
+    if (!source.Open(path, &error)) {
+        std::cerr << avimsg::kCannotOpenSource << '\n'
+                  << avimsg::kFailed << "\nreelmark: " << path << ": " << error << '\n';
+        return false;
+    }
+    *size = {source.Width(), source.Height()};
     return true;
 }
 

@@ -82,6 +82,8 @@ TEST_F(BatchExportTest, BadRequestsFailWithTheReasonAndWriteNothing) {
     ExpectEachRefused("--export-avi", target, {
              Case{project, 2, "give a project and an output file"},
              Case{project + " " + Quoted(target) + " --size 64", 2, "--size takes WIDTHxHEIGHT"},
+             Case{project + " " + Quoted(target) + " --size", 2, "--size needs a value"},
+             Case{project + " " + Quoted(target) + " --speed 2", 2, "unknown option --speed"},
              Case{project + " " + Quoted(target) + " --video-encoder nosuchenc", 2,
                   "nosuchenc is not a video encoder"},
              Case{project + " " + Quoted(target) + " --video-encoder lamemp3enc", 2,
@@ -141,6 +143,8 @@ TEST_F(BatchExportTest, RealMediaExportRefusesBadRequestsWithTheReason) {
              Case{project, 2, "give a project and an output file"},
              Case{project + " " + Quoted(target) + " --size 1280x720", 2, "from 1x1 to 1024x768"},
              Case{project + " " + Quoted(target) + " --step 26", 2, "from 1 to 25"},
+             Case{project + " " + Quoted(target) + " --video-encoder x264enc", 2,
+                  "unknown option --video-encoder"},
              Case{project + " " + Quoted(target) + " --image-quality 4", 2, "takes 0, 1, 2 or 3"},
              Case{Quoted(m_dir.File("missing.hpv")) + " " + Quoted(target), 1, ""},
              Case{project + " " + Quoted(m_dir.File("no folder/out.rm")), 1,
