@@ -293,6 +293,24 @@ INSTANTIATE_TEST_SUITE_P(Containers, MediaGraphTest,
                              return std::string(ExtensionOf(info.param) + 1);
                          });
 
+// Makes the clip and opens it paused on its first picture, then seeks to each frame in
+// turn: the picture shown and the position reported must be that frame's.
+void ExpectSeeksShowTheirFrames(const std::string& path, const ClipRecipe& recipe,
+                                const std::vector<int>& frames) {
+    std::string error;
+    ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
+    auto graph = CreateMediaGraph();
+    ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
+    ASSERT_TRUE(graph->Pause());
+    ASSERT_EQ(NextPicture(*graph), 0);
+    const double tpf = graph->GetAvgTimePerFrame();
+    for (int frame : frames) {
+        ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
+        EXPECT_EQ(NextPicture(*graph), frame) << path;
+        EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
+    }
+}
+
 TEST(MediaGraphMpegTest, SeeksToThePicturesShownJustBeforeAKeyframe) {
     // In open groups of pictures, the pictures shown just before a keyframe are decoded
     // after it, from it and the picture before them.
@@ -302,19 +320,8 @@ TEST(MediaGraphMpegTest, SeeksToThePicturesShownJustBeforeAKeyframe) {
     recipe.nKeyframeInterval = 60;
     for (Container container : {Container::Mpeg, Container::MpegProgram}) {
         recipe.container = container;
-        const std::string path = dir.File(std::string("long-gop") + ExtensionOf(container));
-        std::string error;
-        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
-        auto graph = CreateMediaGraph();
-        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
-        ASSERT_TRUE(graph->Pause());
-        ASSERT_EQ(NextPicture(*graph), 0);
-        const double tpf = graph->GetAvgTimePerFrame();
-        for (int frame : {119, 118, 59, 121, 58, 0}) {
-            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
-            EXPECT_EQ(NextPicture(*graph), frame) << path;
-            EXPECT_DOUBLE_EQ(graph->GetCurrentPosition(), frame * tpf);
-        }
+        ExpectSeeksShowTheirFrames(dir.File(std::string("long-gop") + ExtensionOf(container)),
+                                   recipe, {119, 118, 59, 121, 58, 0});
     }
 }
 
@@ -327,18 +334,8 @@ TEST(MediaGraphMpegTest, SeeksDeepIntoAProgramStreamShowTheFrame) {
     recipe.nFrames = 600;
     for (int interval : {12, 150}) {
         recipe.nKeyframeInterval = interval;
-        const std::string path = dir.File("gop" + std::to_string(interval) + ".vob");
-        std::string error;
-        ASSERT_TRUE(MakeClip(path, recipe, &error)) << error;
-        auto graph = CreateMediaGraph();
-        ASSERT_EQ(graph->RenderFile(path, false), MediaGraph::BuildResult::Built);
-        ASSERT_TRUE(graph->Pause());
-        ASSERT_EQ(NextPicture(*graph), 0);
-        const double tpf = graph->GetAvgTimePerFrame();
-        for (int frame : {599, 300, 451, 449, 450, 149, 37, 598, 0}) {
-            ASSERT_TRUE(graph->PutCurrentPosition(frame * tpf));
-            EXPECT_EQ(NextPicture(*graph), frame) << path;
-        }
+        ExpectSeeksShowTheirFrames(dir.File("gop" + std::to_string(interval) + ".vob"), recipe,
+                                   {599, 300, 451, 449, 450, 149, 37, 598, 0});
     }
 }
 
