@@ -53,7 +53,20 @@ void CMovieView::ShowViewMessage(const std::string& text) {
 
 void CMovieView::RenderFrame() {
     if (!m_bVideoLoaded || !m_pCompositor) return;
-    if (m_nPlayState == PlayState::Running && m_bFrameDelivered) FetchPosition();
+    // The streaming thread puts each picture in the renderer surface and moves the
+    // position to its frame in one hold of the surface's lock. Read in the hold that
+    // takes the picture, the position is the picture's: read before it, it could be the
+    // frame before, and a hotspot would be recorded for the wrong picture.
+    const bool bFetch = m_nPlayState == PlayState::Running && m_bFrameDelivered;
+    const QRect display = GetDisplayRect();
+    const auto fetchPosition = [this, bFetch] {
+        if (bFetch && m_pGraph) m_dPosition = m_pGraph->GetCurrentPosition();
+    };
+    const FrameCompositor::Result taken =
+        m_pCompositor->TakePicture(m_pRendererSurface, display.size(), fetchPosition);
+    // A busy renderer's picture is skipped (its next one will do), but the clock moves.
+    if (taken == FrameCompositor::Result::RendererBusy) fetchPosition();
+    if (bFetch) UpdateSliders();
     const int frame = TimeToFrame(m_dPosition);
     if (m_pFrame) {
         m_pFrame->SetFrameNumber(frame);
@@ -62,8 +75,7 @@ void CMovieView::RenderFrame() {
         m_pFrame->SetTimeText(
             time.empty() ? time : time + " / " + FrameTimecode(GetFrameCount(), timePerFrame));
     }
-    const QRect display = GetDisplayRect();
-    if (display.isEmpty()) return;
+    if (taken != FrameCompositor::Result::Composed) return;
 
     const bool bStoredHotspot = m_bShowHotspot && UpdateEditedRectangle(frame);
     FrameOverlays overlays;
@@ -86,10 +98,7 @@ void CMovieView::RenderFrame() {
         ApplyEffect(&picture, {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}, n, false);
     };
     const auto store = [this, frame] { StoreRecordedFrame(frame); };
-    if (m_pCompositor->Compose(m_pRendererSurface, display.size(), overlays, effect, store) !=
-        FrameCompositor::Result::Composed) {
-        return;  // the renderer is writing its picture: the next one will do
-    }
+    m_pCompositor->DrawOverlays(overlays, effect, store);
     repaint();
 
     // Stopping composes this frame again without recording, loop and rate included.

@@ -25,6 +25,8 @@ struct FakeGraphScript {
     std::vector<std::string> elementNames{"fake"};
     // Refuses a seek to this position when it returns true.
     std::function<bool(double)> refuseSeek;
+    // Runs right after the position is read: what the streaming thread does meanwhile.
+    std::function<void()> afterPositionRead;
 
     // The live graph's state, which a test may move (as playback would).
     MediaGraph::State state = MediaGraph::State::Stopped;
@@ -104,7 +106,11 @@ public:
     }
 
     double GetDuration() override { return m_script.dDuration; }
-    double GetCurrentPosition() override { return m_script.dPosition; }
+    double GetCurrentPosition() override {
+        const double position = m_script.dPosition;
+        if (m_script.afterPositionRead) m_script.afterPositionRead();
+        return position;
+    }
     bool PutCurrentPosition(double seconds) override {
         m_script.seeks.push_back(seconds);
         if (m_script.refuseSeek && m_script.refuseSeek(seconds)) return false;

@@ -217,6 +217,34 @@ TEST_F(ViewCompositionTest, HotspotAndCounterSwitches) {
     EXPECT_GT(CounterPixels(image, blue), 100);
 }
 
+TEST_F(ViewCompositionTest, TheFrameNumberIsThatOfThePictureComposed) {
+    // The next picture arrives just as the view reads the position of this one: the
+    // streaming thread puts it in the renderer surface, and moves the position on, in
+    // one hold of the surface's lock.
+    const QColor green(0, 200, 0), yellow(200, 200, 0);
+    Open();
+    Deliver(5);
+    view.Play();
+    PaintPicture([&](int, int) { return green; });
+    script.dPosition = view.FrameToTime(6);
+    bool bNextArrived = false;
+    script.afterPositionRead = [&] {
+        if (bNextArrived || !script.surface.TryLock()) return;  // it waits for the lock
+        script.surface.Unlock();
+        PaintPicture([&](int, int) { return yellow; });
+        script.dPosition = view.FrameToTime(7);
+        bNextArrived = true;
+    };
+    script.QueueRepaint();
+    view.OnGraphNotify();
+    script.afterPositionRead = nullptr;
+
+    ASSERT_FALSE(frame.frameNumbers.empty());
+    const int number = frame.frameNumbers.back();
+    ASSERT_TRUE(number == 6 || number == 7) << number;
+    EXPECT_EQ(Shown().pixelColor(320, 240), number == 6 ? green : yellow) << "frame " << number;
+}
+
 TEST_F(ViewCompositionTest, BusyRendererPresentsNothingAndTheClockStillMoves) {
     Open();
     Deliver(5);

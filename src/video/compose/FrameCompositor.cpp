@@ -101,31 +101,46 @@ FrameCompositor::Result FrameCompositor::Compose(Surface* pRenderer, QSize displ
                                                  const FrameOverlays& overlays,
                                                  const EffectCallback& effect,
                                                  const StoreCallback& storeKeyframe) {
-    if (display.width() <= 0 || display.height() <= 0) return Result::NoDisplay;
+    const Result result = TakePicture(pRenderer, display);
+    if (result == Result::Composed) DrawOverlays(overlays, effect, storeKeyframe);
+    return result;
+}
+
+FrameCompositor::Result FrameCompositor::TakePicture(Surface* pRenderer, QSize display,
+                                                     const std::function<void()>& whileHeld) {
     // The renderer's streaming thread holds the lock while it writes a picture; the
     // user interface never waits for it and shows the next picture instead.
     if (pRenderer && !pRenderer->TryLock()) return Result::RendererBusy;
+    if (whileHeld) whileHeld();
+    if (display.width() <= 0 || display.height() <= 0) {
+        if (pRenderer) pRenderer->Unlock();
+        return Result::NoDisplay;
+    }
 
     if (m_composed.Width() != display.width() || m_composed.Height() != display.height()) {
         m_composed.Lock();
         m_composed.Reset(display.width(), display.height(), m_glyphs.format);
         m_composed.Unlock();
     }
-    const QRect all(QPoint(0, 0), display);
     if (pRenderer) {
-        m_composed.StretchFrom(*pRenderer, all, true);
+        m_composed.StretchFrom(*pRenderer, QRect(QPoint(0, 0), display), true);
         pRenderer->Unlock();
     }
+    return Result::Composed;
+}
+
+void FrameCompositor::DrawOverlays(const FrameOverlays& overlays, const EffectCallback& effect,
+                                   const StoreCallback& storeKeyframe) {
     // The first frame is always shown black, with the overlays on it.
     if (overlays.nFrame == 0) m_composed.Image().fill(Qt::black);
 
     if (overlays.bShowHotspot) {
+        const QSize display(m_composed.Width(), m_composed.Height());
         if (effect) effect(m_composed, HotspotPixels(overlays, display), overlays.nFrame);
         DrawOutline(overlays);
     }
     DrawIndicators(overlays, storeKeyframe);
     if (overlays.bShowTimecode) DrawCounter(overlays.nFrame);
-    return Result::Composed;
 }
 
 QRect FrameCompositor::HotspotPixels(const FrameOverlays& o, QSize display) {

@@ -58,6 +58,15 @@ public:
     Result Compose(Surface* pRenderer, QSize display, const FrameOverlays& overlays,
                    const EffectCallback& effect = {}, const StoreCallback& storeKeyframe = {});
 
+    // Compose in two steps, for a caller that must read what goes with the renderer's
+    // picture in the same hold of its lock: TakePicture calls whileHeld under the lock
+    // (unless the renderer is busy), then stretches the picture over the display; when
+    // it returns Composed, DrawOverlays finishes the frame.
+    Result TakePicture(Surface* pRenderer, QSize display,
+                       const std::function<void()>& whileHeld = {});
+    void DrawOverlays(const FrameOverlays& overlays, const EffectCallback& effect = {},
+                      const StoreCallback& storeKeyframe = {});
+
     Surface& ComposedSurface() { return m_composed; }
 
     // The hotspot in pixels of a display of the given size: corners truncated toward
