@@ -151,23 +151,26 @@ MediaGraph::BuildResult GstMediaGraph::RenderFile(const std::string& path, bool 
         Teardown();
         return BuildResult::CannotPlay;
     }
-    if ((!HasFrameRate() || m_dDuration <= 0.0) && !FillInFromTimestamps(path)) {
+    m_bProgramStream = HasElement("mpegpsdemux");
+    m_bSeeksEarlier = HasElement("tsdemux");
+    // A file that states no frame rate or duration, and a program stream, is read
+    // through once for what its timestamps say.
+    const bool bFillIn = !HasFrameRate() || m_dDuration <= 0.0;
+    TimestampScan scan;
+    const bool bScanned =
+        (bFillIn || m_bProgramStream) && ScanVideoTimestamps(path, kScanTimeoutMs, &scan);
+    if (bFillIn && !FillInFromTimestamps(scan, bScanned)) {
         Teardown();
         return BuildResult::CannotPlay;
     }
-    m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !TimesSomePicturesOnly();
-    m_bProgramStream = IsProgramStream();
-    m_bSeeksEarlier = HasElement("tsdemux");
-    if (m_bProgramStream) ScanProgramStream(path);
-    m_state = State::Stopped;
-    return BuildResult::Built;
-}
-
-bool GstMediaGraph::TimesSomePicturesOnly() {
+    if (m_bProgramStream && bScanned) UseProgramStreamScan(scan);
     // MPEG program and transport streams time only some pictures, and near their start
     // the pictures in between may come numbered one frame off after a seek: a picture
     // kept under such a number would stand for the wrong frame later.
-    return HasElement("tsdemux") || HasElement("mpegpsdemux");
+    m_bKeepPictures = m_frameCache.ByteLimit() > 0 && HasFrameRate() && !m_bProgramStream &&
+                      !m_bSeeksEarlier;
+    m_state = State::Stopped;
+    return BuildResult::Built;
 }
 
 bool GstMediaGraph::WaitForPreroll() {
@@ -254,9 +257,7 @@ bool GstMediaGraph::ReadVideoFormat() {
     return m_nWidth > 0 && m_nHeight > 0;
 }
 
-bool GstMediaGraph::FillInFromTimestamps(const std::string& path) {
-    TimestampScan scan;
-    const bool bScanned = ScanVideoTimestamps(path, kScanTimeoutMs, &scan);
+bool GstMediaGraph::FillInFromTimestamps(const TimestampScan& scan, bool bScanned) {
     // A picture file decodes to one picture with no rate: there is nothing to play.
     if (!HasFrameRate() && scan.bComplete && scan.nPictures == 1) return false;
     if (!bScanned) return true;
@@ -663,20 +664,21 @@ void GstMediaGraph::Deliver(GstSample* sample, bool bPreroll) {
     m_nPrerollFrame = bPreroll ? shown : -1;
     if (bRepeat) return;
 
-    GstVideoInfo info;
-    auto* frame = new GstVideoFrame;
-    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
-        !gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
-        delete frame;
-        return;
-    }
     // The surface shows the mapped picture itself; the mapping (and with it the buffer)
     // is let go when the next picture takes its place.
-    std::shared_ptr<void> mapping(frame, [](void* p) {
-        auto* mapped = static_cast<GstVideoFrame*>(p);
-        gst_video_frame_unmap(mapped);
-        delete mapped;
-    });
+    struct Mapping {
+        GstVideoFrame frame{};
+        bool bMapped = false;
+        ~Mapping() {
+            if (bMapped) gst_video_frame_unmap(&frame);
+        }
+    };
+    auto mapping = std::make_shared<Mapping>();
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample))) return;
+    mapping->bMapped = gst_video_frame_map(&mapping->frame, &info, buffer, GST_MAP_READ);
+    if (!mapping->bMapped) return;
+    GstVideoFrame* frame = &mapping->frame;
     m_pSurface->Lock();
     // A seek or step went out since this picture set off: it is from before it, and the
     // picture of the new position announces itself. While the frame shown comes from

@@ -20,6 +20,8 @@
 #include "platform/PictureConverter.h"
 #include "platform/Surface.h"
 
+struct TimestampScan;
+
 // The media graph on GStreamer: uridecodebin for the file, its video through
 // videoconvert into the renderer appsink, its audio (when sound is on) through
 // audioconvert and audioresample into the default audio sink.
@@ -91,14 +93,13 @@ public:
 private:
     void Teardown();
     bool WaitForPreroll();
-    // Whether the file's container leaves the times of some pictures to be guessed.
-    bool TimesSomePicturesOnly();
     // Whether the decoder's streaming has come to a halt: some task paused, none running.
     bool DecoderStalled();
     bool ReadVideoFormat();
-    // Frame rate and duration from the timestamps, for files that do not state them.
-    // False when the file holds a single still picture: not a video.
-    bool FillInFromTimestamps(const std::string& path);
+    // Frame rate and duration from the timestamps (bScanned: the scan read a picture),
+    // for files that do not state them. False when the file holds a single still
+    // picture: not a video.
+    bool FillInFromTimestamps(const TimestampScan& scan, bool bScanned);
     bool HasFrameRate() const { return m_nFpsN > 0 && m_nFpsD > 0; }
     // The length of so many frames, which counts them all when divided by tpf.
     static double WholeFramesDuration(int64_t frames, double tpf);
@@ -135,9 +136,6 @@ private:
     // Gives the pictures of MPEG video parsers the times their streams leave out.
     static void OnElementAdded(GstBin* bin, GstBin* subBin, GstElement* element, gpointer self);
     static GstPadProbeReturn OnParsedPicture(GstPad* pad, GstPadProbeInfo* info, gpointer self);
-    // Whether the file is an MPEG program stream, whose demuxer cannot seek exactly:
-    // seeks read it from well before the target.
-    bool IsProgramStream();
     // Whether an element of the factory is in the pipeline.
     bool HasElement(const std::string& factory);
     // A flushing seek to `from` whose streams begin at the target time.
@@ -145,10 +143,11 @@ private:
     // How far before the target an MPEG transport stream is read from: more than the
     // pictures a decoder may hold back to reorder them.
     static constexpr GstClockTime kReorderMargin = GST_SECOND;
-    // Reads through a program stream for what its demuxer cannot tell: the number of
-    // pictures (its duration runs from the first to the last clock reference it reads,
-    // short of the last pictures' end), and how far before a target seeks must start.
-    void ScanProgramStream(const std::string& path);
+    // Takes from the scan of a program stream what its demuxer cannot tell: the number
+    // of pictures (its duration runs from the first to the last clock reference it
+    // reads, short of the last pictures' end), and how far before a target seeks must
+    // start.
+    void UseProgramStreamScan(const TimestampScan& scan);
     // Beyond the longest run from keyframe to keyframe, how much earlier a program
     // stream is read from: its demuxer may land a second after the time asked for, and
     // the pictures before the first one stamped there come without a time.
@@ -210,6 +209,10 @@ private:
     std::mutex m_endSerialsLock;
     std::deque<uint64_t> m_endSerials;
     std::atomic<uint64_t> m_firstFrameTime{GST_CLOCK_TIME_NONE};
+    // An MPEG program stream: its demuxer seeks to the pack whose clock is nearest the
+    // time, which may hold the pictures of a second later, and decoding starts only at
+    // the next keyframe. Read from far enough before the target, the pictures are
+    // right, and their times too once a stamped one has come.
     bool m_bProgramStream = false;
     // How far before the target program-stream seeks start; from the start of the file
     // while unknown.

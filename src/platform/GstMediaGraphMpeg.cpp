@@ -4,14 +4,6 @@
 #include "platform/GstMediaGraph.h"
 #include "platform/TimestampScan.h"
 
-bool GstMediaGraph::IsProgramStream() {
-    // The program stream demuxer seeks to the pack whose clock is nearest the time,
-    // which may hold the pictures of a second later, and decoding starts only at the
-    // next keyframe. Read from far enough before the target, the pictures are right,
-    // and their times too once a stamped one has come.
-    return HasElement("mpegpsdemux");
-}
-
 bool GstMediaGraph::HasElement(const std::string& factory) {
     for (const std::string& name : GetElementNames())
         if (name.rfind(factory, 0) == 0) return true;
@@ -28,9 +20,8 @@ bool GstMediaGraph::SeekFromEarlier(GstClockTime from, GstClockTime target, doub
     return gst_element_send_event(m_pPipeline.get(), seek);
 }
 
-void GstMediaGraph::ScanProgramStream(const std::string& path) {
-    TimestampScan scan;
-    if (!HasFrameRate() || !ScanVideoTimestamps(path, kScanTimeoutMs, &scan)) return;
+void GstMediaGraph::UseProgramStreamScan(const TimestampScan& scan) {
+    if (!HasFrameRate()) return;
     if (scan.bComplete) m_nCountedFrames = static_cast<int64_t>(scan.nPictures);
     // A long file is scanned only in part: its groups of pictures further on are
     // taken to be as long as those at its start.
